@@ -1,0 +1,4 @@
+// reducelib: routines and shared blocks of the dialogue unit.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>

@@ -1,0 +1,95 @@
+#include "records/unit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+extern "C" {
+void rlgw_open_(const int* unit, const char* name, const int* status, int* ios, size_t len);
+void rlgw_close_(const int* unit, const int* del, int* ios);
+void rlgw_exists_(const char* name, int* ex, size_t len);
+void rlgw_connected_(const int* unit, int* op);
+void rlgw_read_(const int* unit, char* buf, int* n, int* ios, size_t len);
+void rlgw_write_(const int* unit, const char* s, const int* adv, int* ios, size_t len);
+void rlgw_rewind_(const int* unit, int* ios);
+void rlgw_flush_(const int* unit);
+void rlgw_flush_all_();
+[[noreturn]] void rlgw_stop_code_(const int* code);
+}
+
+namespace rl::unit {
+
+int open(int unit, std::string_view name, Open how) {
+  int st = static_cast<int>(how), ios = 0;
+  rlgw_open_(&unit, name.data(), &st, &ios, name.size());
+  return ios;
+}
+
+int close(int unit, bool remove) {
+  int del = remove ? 1 : 0, ios = 0;
+  rlgw_close_(&unit, &del, &ios);
+  return ios;
+}
+
+bool exists(std::string_view name) {
+  int ex = 0;
+  rlgw_exists_(name.data(), &ex, name.size());
+  return ex != 0;
+}
+
+bool connected(int unit) {
+  int op = 0;
+  rlgw_connected_(&unit, &op);
+  return op != 0;
+}
+
+int read(int unit, std::string& rec) {
+  rec.clear();
+  char buf[1024];
+  for (;;) {
+    int n = 0, ios = 0;
+    rlgw_read_(&unit, buf, &n, &ios, sizeof buf);
+    if (n > 0) rec.append(buf, static_cast<size_t>(n));
+    if (ios == -2) return 0;
+    if (ios == 0) continue;
+    // End of file with characters read: a last line without its line end.
+    if (ios == -1 && !rec.empty()) return 0;
+    return ios;
+  }
+}
+
+int write(int unit, std::string_view text, bool newline) {
+  int adv = newline ? 1 : 0, ios = 0;
+  rlgw_write_(&unit, text.data(), &adv, &ios, text.size());
+  return ios;
+}
+
+int rewind(int unit) {
+  int ios = 0;
+  rlgw_rewind_(&unit, &ios);
+  return ios;
+}
+
+void flush(int unit) { rlgw_flush_(&unit); }
+
+void flush_all() { rlgw_flush_all_(); }
+
+int shell(std::string_view command) {
+  flush_all();
+  std::fflush(nullptr);
+  std::string cmd(command);
+  return std::system(cmd.c_str());
+}
+
+void stop(std::string_view text, int code) {
+  flush_all();
+  if (!text.empty()) {
+    std::string line(text);
+    line += '\n';
+    ssize_t r = ::write(2, line.data(), line.size());
+    (void)r;
+  }
+  rlgw_stop_code_(&code);
+}
+
+}  // namespace rl::unit
