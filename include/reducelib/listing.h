@@ -32,7 +32,13 @@ typedef struct {
 extern lstwrb_block lstwrb_;
 
 /* Opens a new numbered listing (prefix from the first four characters of
-   lsname) on unit iunit; the caller then writes its lines to that unit. */
+   lsname) on unit iunit; the caller then writes its lines to that unit.
+   Neither lstwr nor lstcl ends the program. When "sequ.seq" cannot be
+   written, lstwr says " Cannot update listing number file sequ.seq" and
+   goes on. When the listing cannot be opened, it says " Cannot open listing
+   file NAME", leaves lstwrc at 0 and connects iunit to the null device, so
+   the caller's WRITEs go nowhere; lstcl then closes that unit and says
+   " Listing file NAME was not written". */
 void lstwr_(const char* lsname, const int32_t* iunit, int lsname_len);
 /* Closes the open listing and prints it when SAS_AUTO_PRINT_CMD is set. */
 void lstcl_(void);
