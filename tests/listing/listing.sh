@@ -98,6 +98,14 @@ rm -f sequ.seq; printf 'stale line\n' > abcd001.lis
 "$P" empty abcd > /dev/null
 check_eq "old listing gone when nothing is written" 0 "$(wc -c < abcd001.lis)"
 
+# A name put into lstwrch by the caller reaches the print command as one
+# file name, whatever characters it holds.
+rm -f print.log Zz; printf 'odd\n' > 'p;touch Zz'
+SAS_AUTO_PRINT_CMD="sh p.sh" "$P" rename abcd 'p;touch Zz' > out.txt
+check_eq "odd name printed as one name" "call: p;touch Zz|odd" "$(paste -sd'|' print.log)"
+check_eq "odd name ran no other command" "no" "$([ -e Zz ] && echo yes || echo no)"
+check_eq "odd name printing line" " Printing p;touch Zz " "$(grep Printing out.txt)"
+
 # Several listings in one program.
 rm -f sequ.seq
 "$P" many Ab9z > out.txt

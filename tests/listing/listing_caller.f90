@@ -34,6 +34,11 @@ program listing_caller
   case ('empty')
     call lstwr(pfx, 10)
     call lstcl
+  case ('rename')
+    call lstwr(pfx, 10)
+    write(10, '(A)') 'listing'
+    call get_command_argument(3, lwname)
+    call lstcl
   case ('twice')
     call lstwr(pfx, 10)
     call report('open ')
