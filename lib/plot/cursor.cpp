@@ -38,9 +38,10 @@ extern "C" void ptpick_(void) {
 
   for (;;) {
     // A device without a cursor leaves the key as it was: preset one that
-    // ends the picking, as a failed read does.
+    // ends the picking. The status is not looked at: giza's X11 device
+    // returns 0 also for a good read.
     char key = '\0';
-    if (cpgcurs(&x, &y, &key) == 0) return;
+    cpgcurs(&x, &y, &key);
     if (key != ' ' && key != 'A' && key != 'a') return;
 
     int saved = 1;
