@@ -2,6 +2,8 @@
 # drawing where the layout puts it (not a blank page), and nothing where
 # the layout leaves the page empty. Pixel boxes are for 800 x 600 pages.
 . "$ROOT/tests/support/common.sh"
+# Sanitizer builds: giza's font cache is not a leak of ours.
+export LSAN_OPTIONS="suppressions=$SRC/giza.supp:print_suppressions=0"
 "$BIN/plot_render" > out.txt 2>&1
 check_eq "render runs" 0 $?
 # dark PNG WxH+X+Y: number of dark pixels in the box, flattened on white.

@@ -1,6 +1,8 @@
 # Picking with a real cursor: giza's X11 device on a virtual X server, the
 # pointer moved and clicked, a space typed, then RETURN.
 . "$ROOT/tests/support/common.sh"
+# Sanitizer builds: giza's font cache is not a leak of ours.
+export LSAN_OPTIONS="suppressions=$SRC/giza.supp:print_suppressions=0"
 cat > run.sh <<RUN
 "$BIN/xpick_caller" > out.txt 2> err.txt &
 p=\$!
