@@ -58,7 +58,11 @@ typedef struct { int32_t w[4]; } winb_block;
 extern winb_block winb_;
 
 /* Range and step of one axis. The data value v is shown as v / 10**tpow.
-   Stops the program (code 66) unless sma > smi and dim > 0. */
+   Stops the program (code 66) unless sma > smi and dim > 0. With iround > 0
+   the range is widened to dim whole steps of a table multiplier; where no
+   multiplier fits (a small dim across zero, dim = 1.0 across zero, a range
+   tiny beside its ends) the data limits come back unrounded, as with
+   iround <= 0. dim = 1.0 otherwise takes the same steps as any other. */
 void axlim_(const float* smi, const float* sma, const float* dim, float* tlo,
             float* thi, float* tstep, float* tpow, const int32_t* iround);
 
@@ -76,9 +80,12 @@ void rsplt_(const float* x, const float* y, const float* dy, const int32_t* n,
             const char* ylab, const char* title, int xlab_len, int ylab_len,
             int title_len);
 
-/* Cursor picking on the open plot; picks are marked, labelled and stored. */
+/* Cursor picking on the open plot; picks are marked, labelled and stored.
+   The cursor starts at the centre of the plot (the window's centre). */
 void ptpick_(void);
-/* Draws the stored picks again; itype as in srsplt. */
+/* Draws the stored picks again; itype as in srsplt. On a logarithmic axis
+   both the marker and the label go to the base-10 logarithm of the stored
+   value, where that point lies on a plot of logarithms. */
 void marcur_(const int32_t* itype);
 /* The emblem, size world units wide, at the window origin; iframe 1 adds
    the enclosing circle. Leaves fill-area style 2 and colour index 1. */
