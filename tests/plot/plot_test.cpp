@@ -147,6 +147,11 @@ TEST_F(Plot, AxisOptionsPerTypeAndTypeWrittenBack) {
     EXPECT_EQ(out, c.out) << c.in;
     EXPECT_EQ(pgrec::only({"box"}), Log{c.box}) << c.in;
   }
+  // Drawing into the open frame leaves the caller's type alone.
+  float x[1] = {1}, y[1] = {1};
+  int32_t n = 1, itype = 7, isym = -3, ierb = 0;
+  srsplt_(x, y, x, x, y, y, &n, &itype, &isym, &ierb, "", "", "", 0, 0, 0);
+  EXPECT_EQ(itype, 7);
 }
 
 TEST_F(Plot, FrameSpansTheExtremesOfThePoints) {
