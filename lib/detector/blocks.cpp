@@ -46,19 +46,20 @@ constexpr B blank_text() {
 
 }  // namespace
 
+// Aligned as the Fortran compiler aligns a COMMON block of the same name.
 extern "C" {
-rsunit_block rsunit_ = {33};
-detmapd_block detmapd_ = initial_names();
-prname_block prname_ = blank_text<prname_block, 4>();
-rsab_block rsab_ = {};
-maxarr_block maxarr_ = {0, 0, 0, 0};
-liminp_block liminp_ = {0};
-rserr_block rserr_ = {0};
-prnam_block prnam_ = blank_text<prnam_block, 4>();
-maname_block maname_ = blank_text<maname_block, 30>();
-detmapp_block detmapp_ = {};
-rsx_block rsx_ = blank_text<rsx_block, 30>();
-rsxt_block rsxt_ = blank_text<rsxt_block, 512>();
+alignas(32) rsunit_block rsunit_ = {33};
+alignas(32) detmapd_block detmapd_ = initial_names();
+alignas(32) prname_block prname_ = blank_text<prname_block, 4>();
+alignas(32) rsab_block rsab_ = {};
+alignas(32) maxarr_block maxarr_ = {0, 0, 0, 0};
+alignas(32) liminp_block liminp_ = {0};
+alignas(32) rserr_block rserr_ = {0};
+alignas(32) prnam_block prnam_ = blank_text<prnam_block, 4>();
+alignas(32) maname_block maname_ = blank_text<maname_block, 30>();
+alignas(32) detmapp_block detmapp_ = {};
+alignas(32) rsx_block rsx_ = blank_text<rsx_block, 30>();
+alignas(32) rsxt_block rsxt_ = blank_text<rsxt_block, 512>();
 }
 
 static_assert(sizeof(rsunit_block) == 4);

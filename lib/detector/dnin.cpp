@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "detector/mapfile.h"
 #include "records/format.h"
@@ -60,6 +59,33 @@ class Mapped {
   size_t size_ = 0;
 };
 
+// Records of a file held in memory, ended as the runtime ends them: by a
+// line feed, a carriage return, or both; a last line may lack its end.
+class MemorySource : public rec::Source {
+ public:
+  explicit MemorySource(std::string_view t) : t_(t) {}
+  int next(std::string_view& rec) override {
+    if (pos_ >= t_.size()) return rec::kEnd;
+    const char* b = t_.data() + pos_;
+    const size_t left = t_.size() - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(b, '\n', left));
+    const size_t len = lf ? static_cast<size_t>(lf - b) : left;
+    const char* cr = static_cast<const char*>(std::memchr(b, '\r', len));
+    if (cr) {
+      rec = std::string_view(b, static_cast<size_t>(cr - b));
+      pos_ += rec.size() + (cr + 1 == lf ? 2 : 1);
+    } else {
+      rec = std::string_view(b, len);
+      pos_ += len + 1;
+    }
+    return rec::kOk;
+  }
+
+ private:
+  std::string_view t_;
+  size_t pos_ = 0;
+};
+
 bool debug_on() {
   const char* v = std::getenv("SAS_DEBUG");
   return v && v[0] != '\0' && v[0] != ' ';
@@ -104,7 +130,7 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
     return;
   }
   const bool on_unit = how == 1;
-  rec::TextSource mem(whole.text());
+  MemorySource mem(whole.text());
   rec::UnitSource file(r.unit);
   rec::Source& src = on_unit ? static_cast<rec::Source&>(file) : mem;
 
@@ -196,10 +222,11 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
 
   r.stage("Extra parameters");
   if (ne > maxarr_.nextra) return fail();
-  if (ne > 0) {
-    const int kept = std::min(ne, kExtraPars);
-    std::vector<float> spare(static_cast<size_t>(ne - kept));
-    if (rec::read("(5E16.8)", {rec::Rs(qcurvp_.value, kept), rec::Rs(spare.data(), ne - kept)},
+  // Five values a record; what lies past the table is read and dropped.
+  for (int64_t at = 0; at < ne; at += 5) {
+    float spare[5];
+    float* to = at < kExtraPars ? qcurvp_.value + at : spare;
+    if (rec::read("(5E16.8)", {rec::Rs(to, static_cast<int>(std::min<int64_t>(5, ne - at)))},
                   src) != rec::kOk)
       return fail();
   }

@@ -1,6 +1,10 @@
 // dnout: writes a map as a new 2-D detector file, never over an existing
 // one: the first free extension at or after the one asked for is taken.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,11 +48,35 @@ float bounded(int i, const float* par) {
   return v;
 }
 
-// The gateway writes one record per call and ends it itself.
-int put(int unit, std::string& text) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return rl::unit::write(unit, text);
-}
+// The file is written by the system calls themselves: the runtime's
+// formatted WRITE drops the errors of a full disk or a size limit, and a
+// map lost without a message is the one thing the writer must not do.
+class NewFile {
+ public:
+  // Created only when the name is free, with the runtime's permissions.
+  bool create(const std::string& name) {
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+  }
+  bool put(std::string_view text) {
+    while (!text.empty()) {
+      ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  bool close() {
+    int r = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return r == 0;
+  }
+  ~NewFile() { close(); }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -59,8 +87,10 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   const int out = ttyio_.lunout;
   std::string label = label16("Opening file");
   std::string name;
+  NewFile file;
 
   auto fail = [&]() {
+    file.close();
     rl::unit::close(unit);
     rec::write_unit(out, "(' ERROR ',a/' WRITING', a)", {rec::A(label), rec::A(name)});
     *ierr = -1;
@@ -87,8 +117,9 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
     return fail();
   }
 
+  // The unit is left as a create on it would leave it: closed.
   if (rl::unit::connected(unit)) rl::unit::close(unit);
-  if (rl::unit::open(unit, name, rl::unit::Open::New) != 0) return fail();
+  if (!file.create(name)) return fail();
 
   qcurvx_.npar = ne;
   const int64_t lines = int64_t{nt} + np + (int64_t{ne} + 4) / 5 + 5;
@@ -98,7 +129,7 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   std::string buf;
   rec::write("(A,I5,' lines+ I(x,y)//errI(x,y)')",
              {rec::A(rl::text(title, title_len)), rec::I(int32_t{nlines})}, buf);
-  if (put(unit, buf) != 0) return fail();
+  if (!file.put(buf)) return fail();
 
   // Records 2 to the end are edited into one text and written in one call.
   label = label16("Key record");
@@ -128,9 +159,7 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   const int ncell = static_cast<int>(std::clamp<int64_t>(nxy, 0, INT32_MAX));
   if (isize[4] > 0) rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(data), ncell)}, buf);
   if (isize[5] > 0) rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(derr), ncell)}, buf);
-  if (put(unit, buf) != 0) return fail();
-  // Records still buffered in the runtime meet the disk here.
-  if (rl::unit::close(unit) != 0) return fail();
+  if (!file.put(buf) || !file.close()) return fail();
 
   const char* cmd = std::getenv("SAS_EXTRA_T");
   if (cmd) {
