@@ -53,7 +53,8 @@ typedef struct {
 } sasmed_block;
 extern sasmed_block sasmed_;
 
-/* Passes over n lines of the raw file on the unit of tofofc. */
+/* Passes over n lines of the raw file on the unit of tofofc (none for n
+   below 1); stops quietly at the end of the file or a read error. */
 void skipp_(const int32_t* n);
 
 /* Reads the body of a raw file open on the unit of tofofc, just after the

@@ -280,6 +280,7 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
     skip(src, nskip);
 
     st.at("too many data", true);
+    // Summed wide: a huge count must fail here, not wrap round and pass.
     if (int64_t{*r.ncount} + *r.nlast > maxtof_.lim[3]) return fail();
 
     st.at("counts data", false);
