@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "rawwrite.h"
@@ -53,6 +56,83 @@ struct Variant {
 };
 
 void say(const std::string& s) { rl::unit::write(6, s); }
+
+// Digest of the result arguments after a read.
+struct Outputs {
+  Guarded<char> text{kText, '#'};
+  Guarded<float> rp1{kPar, -7.0f}, rp2{kPar, -7.0f}, rp3{kPar, -7.0f};
+  Guarded<int32_t> ipar{kPar, kSentinel}, counts{kCounts, kSentinel};
+  char inst[4], id10[10], id20[20];
+  int32_t ierr = 5, ntext = -99, nrp[3] = {-99, -99, -99}, nipar = -99, nlast = -99,
+          ncount = -99;
+
+  rl::raw::Results results() {
+    return {&ntext, text.first(), {&nrp[0], &nrp[1], &nrp[2]},
+            {rp1.first(), rp2.first(), rp3.first()}, &nipar, ipar.first(), &nlast, &ncount,
+            counts.first()};
+  }
+  std::string digest() const {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "ierr %d ntext %d nrp %d %d %d nipar %d nlast %d ncount %d [%.4s|%.10s|%.20s] "
+                  "%016llx %016llx %016llx %016llx %016llx %016llx",
+                  ierr, ntext, nrp[0], nrp[1], nrp[2], nipar, nlast, ncount, inst, id10, id20,
+                  static_cast<unsigned long long>(text.hash()),
+                  static_cast<unsigned long long>(rp1.hash() ^ (rp2.hash() << 1) ^ rp3.hash()),
+                  static_cast<unsigned long long>(ipar.hash()),
+                  static_cast<unsigned long long>(counts.hash()),
+                  static_cast<unsigned long long>(fnv(sasmed_.medpar, sizeof sasmed_.medpar)),
+                  static_cast<unsigned long long>(devfii_.len));
+    return line;
+  }
+  bool guards_intact() const {
+    return text.guards_intact(kText) && rp1.guards_intact(kPar) && rp2.guards_intact(kPar) &&
+           rp3.guards_intact(kPar) && ipar.guards_intact(kPar) && counts.guards_intact(kCounts);
+  }
+};
+
+bool write_file(const char* name, const std::string& data) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// numrd on a run that is a pipe (read record by record) and on the same
+// run as a regular file (read whole): the same results.
+int pipe_run(const std::string& data) {
+  if (!write_file("raw/000002", data)) return 1;
+  ::unlink("raw/000009");
+  if (::mkfifo("raw/000009", 0600) != 0) return 1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    int fd = ::open("raw/000009", O_WRONLY);
+    ssize_t w = fd < 0 ? -1 : ::write(fd, data.data(), data.size());
+    ::_exit(w == static_cast<ssize_t>(data.size()) ? 0 : 1);
+  }
+  ::alarm(30);  // a reader that reopened the pipe would wait for ever
+  std::string got[2];
+  const int32_t runs[2] = {9, 2};
+  for (int i = 0; i < 2; ++i) {
+    Outputs o;
+    auto r = o.results();
+    numrd_(&o.ierr, &runs[i], o.inst, o.id10, o.id20, r.ntext, r.text, r.nrp[0], r.rpar[0],
+           r.nrp[1], r.rpar[1], r.nrp[2], r.rpar[2], r.nipar, r.ipar, r.nlast, r.ncount,
+           r.counts, 4, 10, 20, 1);
+    got[i] = o.digest();
+    say(got[i]);
+    if (o.ierr != 0 || !o.guards_intact()) return 1;
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::unlink("raw/000009");
+  if (got[0] != got[1]) {
+    say("FAIL a pipe reads otherwise than a file");
+    return 1;
+  }
+  say("ok   a pipe reads as a file");
+  return 0;
+}
 
 }  // namespace
 
@@ -104,10 +184,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  Guarded<char> text(kText, '#');
-  Guarded<float> rp1(kPar, -7.0f), rp2(kPar, -7.0f), rp3(kPar, -7.0f);
-  Guarded<int32_t> ipar(kPar, kSentinel), counts(kCounts, kSentinel);
-  char inst[4], id10[10], id20[20];
   int bad = 0;
   for (const Variant& v : vs) {
     std::string file;
@@ -115,48 +191,27 @@ int main(int argc, char** argv) {
       file += v.lines[i].text;
       if (i + 1 < v.lines.size() || v.final_newline) file += v.end;
     }
-    std::FILE* f = std::fopen("raw/000001", "wb");
-    if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f))
-      return 1;
-    text.reset();
-    rp1.reset();
-    rp2.reset();
-    rp3.reset();
-    ipar.reset();
-    counts.reset();
+    if (!write_file("raw/000001", file)) return 1;
     std::memset(sasmed_.medpar, 0, sizeof sasmed_.medpar);
-    int32_t ierr = 5, ntext = -99, nrp[3] = {-99, -99, -99}, nipar = -99, nlast = -99,
-            ncount = -99;
-    rl::raw::Results r{&ntext, text.first(), {&nrp[0], &nrp[1], &nrp[2]},
-                       {rp1.first(), rp2.first(), rp3.first()}, &nipar, ipar.first(), &nlast,
-                       &ncount, counts.first()};
+    Outputs o;
     say("variant " + v.name);
-    rl::raw::read_run(path, &ierr, 1, inst, 4, id10, 10, id20, 20, r);
-    char line[400];
-    std::snprintf(line, sizeof line,
-                  "ierr %d ntext %d nrp %d %d %d nipar %d nlast %d ncount %d [%.4s|%.10s|%.20s] "
-                  "%016llx %016llx %016llx %016llx %016llx %016llx",
-                  ierr, ntext, nrp[0], nrp[1], nrp[2], nipar, nlast, ncount, inst, id10, id20,
-                  static_cast<unsigned long long>(text.hash()),
-                  static_cast<unsigned long long>(rp1.hash() ^ (rp2.hash() << 1) ^ rp3.hash()),
-                  static_cast<unsigned long long>(ipar.hash()),
-                  static_cast<unsigned long long>(counts.hash()),
-                  static_cast<unsigned long long>(fnv(sasmed_.medpar, sizeof sasmed_.medpar)),
-                  static_cast<unsigned long long>(devfii_.len));
-    say(line);
+    rl::raw::read_run(path, &o.ierr, 1, o.inst, 4, o.id10, 10, o.id20, 20, o.results());
+    say(o.digest());
     std::string why;
-    if (!text.guards_intact(kText) || !rp1.guards_intact(kPar) || !rp2.guards_intact(kPar) ||
-        !rp3.guards_intact(kPar) || !ipar.guards_intact(kPar) || !counts.guards_intact(kCounts))
-      why += " guard cells written";
+    if (!o.guards_intact()) why += " guard cells written";
     if (rl::unit::connected(34)) why += " unit left open";
-    if (v.must_fail == 1 && ierr != -1) why += " early end not failed";
-    if (v.must_fail == 0 && ierr != 0) why += " intact run failed";
-    if (ierr != 0 && ierr != -1) why += " status neither 0 nor -1";
+    if (v.must_fail == 1 && o.ierr != -1) why += " early end not failed";
+    if (v.must_fail == 0 && o.ierr != 0) why += " intact run failed";
+    if (o.ierr != 0 && o.ierr != -1) why += " status neither 0 nor -1";
     if (!why.empty()) {
       say("FAIL " + v.name + ":" + why);
       ++bad;
     }
   }
   say(std::to_string(vs.size()) + " variants, " + std::to_string(bad) + " failed");
-  return bad ? 1 : 0;
+  if (bad) return 1;
+  if (!whole) return 0;
+  std::string intact;
+  for (const auto& l : base) intact += l.text + "\n";
+  return pipe_run(intact);
 }
