@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   maxtof_.lim[1] = kPar;
   maxtof_.lim[3] = kCounts;
 
-  auto run = rl::fixture::seeded_run(1, 90, {7, 3, 0}, 12, {25, 13, 31});
+  auto run = rl::fixture::pattern_run(1, 90, {7, 3, 0}, 12, {25, 13, 31});
   run.medpar_skip = {"skipped"};
   run.rpar_skip[1] = {"skipped", "skipped"};
   run.spectra[1].before = {"free", "SSSSSSS"};
