@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     if (!rl::fixture::write_raw(rl::fixture::run_path(dir, run_of(n)), r)) return 1;
   }
   setenv("QEV_DATA_PATH", dir.c_str(), 1);
-  setenv("QEV_INSTRUMENT", "D11", 1);
+  setenv("QEV_INSTRUMENT", "QX1", 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
   // 6: another instrument.
   RawRun r6 = small(6);
-  r6.instrument = "D22 ";
+  r6.instrument = "QX2 ";
   put(6, r6);
 
   // 7 and 999999: plain runs; 7 also in DIR and once more in 37 without
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
 
   // 40: lower-case instrument, for a caller's own text rewrite.
   RawRun r40 = small(40);
-  r40.instrument = "d22";
+  r40.instrument = "qx2";
   put(40, r40);
 
   return failures ? 1 : 0;

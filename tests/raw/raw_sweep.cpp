@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   const auto path = whole ? rl::raw::Path::WholeFile : rl::raw::Path::Unit;
   ::mkdir("raw", 0777);
   setenv("QEV_DATA_PATH", "raw/", 1);
-  setenv("QEV_INSTRUMENT", "D11", 1);
+  setenv("QEV_INSTRUMENT", "QX1", 1);
   maxtof_.lim[0] = kText;
   maxtof_.lim[1] = kPar;
   maxtof_.lim[3] = kCounts;
