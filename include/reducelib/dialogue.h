@@ -48,10 +48,13 @@ void numpar_(int32_t* ierr);
    commas and tabs in line become blanks. */
 void wdcd_(char* line, float* vals, const int32_t* n, int32_t* ierr, int line_len);
 
-/* Prompt tinc_.tprompt, read tinc_.tline, decode tin_.nwant values. */
+/* Prompt tinc_.tprompt, read tinc_.tline, decode tin_.nwant values.
+   tin_.lstat -1: interrupt pending, end of input or a read error. */
 void kbline_(void);
-/* Values from one typed line; outcome in ttyio_.status (0 or -1). */
+/* Values from one typed line; outcome in ttyio_.status (0 or -1). Values
+   not typed are 0.0 (0), a null or a slash keeps the caller's value. */
 void askflt_(float* a, float* b, float* c, float* d, float* e, float* f);
+/* vals[0..n-1]; for n above 20 the values not typed are 0.0 as well. */
 void askflta_(const int32_t* n, float* vals);
 void askint_(int32_t* i, int32_t* j, int32_t* k, int32_t* l);
 

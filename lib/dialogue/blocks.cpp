@@ -3,11 +3,13 @@
 
 #include "reducelib/dialogue.h"
 
+// Aligned as gfortran aligns a COMMON of the same size, so that code
+// compiled for the caller's declaration may rely on it.
 extern "C" {
-tin_block tin_ = {5, 6, 0, 0, {}};
-tinc_block tinc_ = {};
-kblineb_block kblineb_ = {};
-stopcy_block stopcy_ = {0, {0, 0, 0}};
+alignas(32) tin_block tin_ = {5, 6, 0, 0, {}};
+alignas(32) tinc_block tinc_ = {};
+alignas(16) kblineb_block kblineb_ = {};
+alignas(16) stopcy_block stopcy_ = {0, {0, 0, 0}};
 }
 
 static_assert(sizeof(tin_block) == 96);
