@@ -34,8 +34,11 @@ struct Out {
   int32_t len;       // text length of one element
   union { int32_t iv; float rv; };
 };
-inline Out I(int32_t v) { Out o{Kind::Int, 1, nullptr, 0, {}}; o.iv = v; return o; }
-inline Out R(float v) { Out o{Kind::Real, 1, nullptr, 0, {}}; o.rv = v; return o; }
+// Taken by const reference so that I(x) and R(x) of a variable x pick the
+// In forms below without ambiguity; an In is also an Out (see In), so the
+// same I(x) writes x in a WRITE list.
+inline Out I(const int32_t& v) { Out o{Kind::Int, 1, nullptr, 0, {}}; o.iv = v; return o; }
+inline Out R(const float& v) { Out o{Kind::Real, 1, nullptr, 0, {}}; o.rv = v; return o; }
 inline Out A(std::string_view s) {
   return Out{Kind::Text, 1, s.data(), static_cast<int32_t>(s.size()), {}};
 }
@@ -50,6 +53,9 @@ struct In {
   int32_t count;
   void* p;
   int32_t len;       // text length of one element
+  // A place read from is a value written: I(x), Rs(a, n) of variables also
+  // serve a WRITE list.
+  operator Out() const { return Out{kind, count, p, len, {}}; }
 };
 inline In I(int32_t& v) { return In{Kind::Int, 1, &v, 0}; }
 inline In R(float& v) { return In{Kind::Real, 1, &v, 0}; }
@@ -64,6 +70,9 @@ class Source {
   virtual ~Source() = default;
   // Next record (valid until the next call): kOk, kEnd, or an error above 0.
   virtual int next(std::string_view& rec) = 0;
+  // An internal record (a text field): a comma inside a numeric field is
+  // not a field end there, as it is on a file or the terminal.
+  virtual bool internal() const { return false; }
 };
 
 // Records of a numbered unit, through the gateway.
@@ -92,6 +101,7 @@ class RecordSource : public Source {
  public:
   explicit RecordSource(std::string_view rec) : rec_(rec) {}
   int next(std::string_view& rec) override;
+  bool internal() const override { return true; }
  private:
   std::string_view rec_;
   bool done_ = false;

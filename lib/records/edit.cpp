@@ -1,0 +1,496 @@
+// Value editing. Output digits come from std::to_chars with a precision,
+// which rounds the exact binary value to nearest, ties to even, as the
+// Fortran runtime does; input builds a clean decimal text and converts it
+// once, correctly rounded to single precision.
+#include "records/edit.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace rl::rec::edit {
+namespace {
+
+constexpr char kDigits2[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int stars(char* b, int w) {
+  std::memset(b, '*', static_cast<size_t>(w));
+  return w;
+}
+
+// Right-aligns n bytes of s in w columns (w = 0: no padding).
+int right(char* b, int w, const char* s, int n) {
+  if (w == 0) {
+    std::memcpy(b, s, static_cast<size_t>(n));
+    return n;
+  }
+  if (n > w) return stars(b, w);
+  std::memset(b, ' ', static_cast<size_t>(w - n));
+  std::memcpy(b + (w - n), s, static_cast<size_t>(n));
+  return w;
+}
+
+int special(char* b, float x, int w, bool plus) {
+  if (std::isnan(x)) {
+    if (w > 0 && w < 3) return stars(b, w);
+    return right(b, w, "NaN", 3);
+  }
+  char t[10];
+  int n = 0;
+  bool sg = std::signbit(x) || plus;
+  if (sg) t[n++] = std::signbit(x) ? '-' : '+';
+  if (w == 0 || w >= 8 + sg) {
+    std::memcpy(t + n, "Infinity", 8);
+    n += 8;
+  } else if (w >= 3 + sg) {
+    std::memcpy(t + n, "Inf", 3);
+    n += 3;
+  } else {
+    return stars(b, w);
+  }
+  return right(b, w, t, n);
+}
+
+// The digits of round(|x| * 10^prec) for prec < 0, exact: ties to even.
+int scaled_digits(double v, int prec, char* out) {
+  char t[160];
+  auto r = std::to_chars(t, t + sizeof t, v, std::chars_format::scientific, 120);
+  *r.ptr = 0;
+  // t = "D.DDD...e+XX"
+  char sig[128];
+  int ns = 0;
+  const char* q = t;
+  for (; *q && *q != 'e'; ++q)
+    if (*q != '.') sig[ns++] = *q;
+  int X = std::atoi(q + 1);
+  if (v == 0) { out[0] = '0'; return 1; }
+  int keep = X + 1 + prec;
+  if (keep < 0) { out[0] = '0'; return 1; }
+  bool up;
+  int tail = keep;  // first dropped digit
+  bool rest_nonzero = false;
+  for (int i = tail + 1; i < ns; ++i) rest_nonzero |= sig[i] != '0';
+  int first = tail < ns ? sig[tail] - '0' : 0;
+  if (keep == 0) {
+    up = first > 5 || (first == 5 && rest_nonzero);
+    out[0] = up ? '1' : '0';
+    return 1;
+  }
+  int last = sig[keep - 1] - '0';
+  up = first > 5 || (first == 5 && (rest_nonzero || (last & 1)));
+  int n = keep;
+  std::memcpy(out + 1, sig, static_cast<size_t>(n));
+  out[0] = '0';
+  if (up) {
+    int i = n;
+    while (i > 0 && out[i] == '9') out[i--] = '0';
+    out[i] = static_cast<char>(out[i] + 1);
+  }
+  if (out[0] == '0') {
+    std::memmove(out, out + 1, static_cast<size_t>(n));
+    return n;
+  }
+  return n + 1;
+}
+
+}  // namespace
+
+int put_int(char* b, int32_t v, int w, int m, bool plus) {
+  char t[16];
+  char* e = t + sizeof t;
+  char* p = e;
+  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  while (u >= 100) {
+    unsigned r = u % 100;
+    u /= 100;
+    p -= 2;
+    std::memcpy(p, kDigits2 + 2 * r, 2);
+  }
+  if (u >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigits2 + 2 * u, 2);
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
+  int nd = static_cast<int>(e - p);
+  if (m == 0 && v == 0) nd = 0;
+  int nz = m > nd ? m - nd : 0;
+  bool sg = v < 0 || plus;
+  int len = sg + nz + nd;
+  if (w == 0) w = len;
+  if (len > w) return stars(b, w);
+  int lead = w - len;
+  std::memset(b, ' ', static_cast<size_t>(lead));
+  char* o = b + lead;
+  if (sg) *o++ = v < 0 ? '-' : '+';
+  std::memset(o, '0', static_cast<size_t>(nz));
+  o += nz;
+  std::memcpy(o, e - nd, static_cast<size_t>(nd));
+  return w;
+}
+
+int put_fixed(char* b, float x, int w, int d, int k, bool plus) {
+  if (!std::isfinite(x)) return special(b, x, w, plus);
+  bool neg = std::signbit(x);
+  double v = std::fabs(static_cast<double>(x));
+  // D = digits of round(|x| * 10^(d+k)); the value shown is D * 10^-d.
+  char* dig = b + w + d + 300;  // scratch after the widest field
+  int nd;
+  int prec = d + k;
+  if (prec >= 0) {
+    auto r = std::to_chars(dig + 1, dig + 1 + 100 + prec, v, std::chars_format::fixed, prec);
+    char* s = dig + 1;
+    nd = 0;
+    for (char* q = s; q < r.ptr; ++q)
+      if (*q != '.') s[nd++] = *q;
+    std::memmove(dig, s, static_cast<size_t>(nd));
+  } else {
+    nd = scaled_digits(v, prec, dig);
+  }
+  // Integer part: the digits before the last d, without leading zeros.
+  int ip = nd - d;
+  const char* ipd = dig;
+  int lz = 0;  // zeros needed in front of the fraction
+  if (ip < 0) { lz = -ip; ip = 0; }
+  while (ip > 0 && *ipd == '0') { ++ipd; --ip; }
+  const char* frac = dig + (nd - d + lz);
+  int nfrac = d - lz;
+  bool sg = neg || plus;
+  int full = sg + (ip == 0 ? 1 : ip) + 1 + d;
+  bool zero = ip == 0;
+  if (w == 0) {
+    if (ip == 0 && d > 0) { zero = false; --full; }
+  } else if (full > w) {
+    if (ip == 0 && d > 0 && full - 1 <= w) {
+      zero = false;
+      --full;
+    } else {
+      return stars(b, w);
+    }
+  }
+  int width = w == 0 ? full : w;
+  int lead = width - full;
+  char* o = b;
+  std::memset(o, ' ', static_cast<size_t>(lead));
+  o += lead;
+  if (sg) *o++ = neg ? '-' : '+';
+  if (zero) *o++ = '0';
+  std::memmove(o, ipd, static_cast<size_t>(ip));
+  o += ip;
+  *o++ = '.';
+  std::memset(o, '0', static_cast<size_t>(lz));
+  o += lz;
+  std::memmove(o, frac, static_cast<size_t>(nfrac));
+  return width;
+}
+
+int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus) {
+  if (k <= 0 ? !(-d < k) : !(k < d + 2)) return -1;
+  if (!std::isfinite(x)) return special(b, x, w, plus);
+  bool neg = std::signbit(x);
+  double v = std::fabs(static_cast<double>(x));
+  int p = k <= 0 ? d + k : d + 1;  // significant digits shown
+  char* sig = b + w + d + 300;
+  int ex = 0;
+  if (v == 0) {
+    std::memset(sig, '0', static_cast<size_t>(p));
+  } else {
+    char* t = sig + p + 8;
+    auto r = std::to_chars(t, t + p + 40, v, std::chars_format::scientific, p - 1);
+    // t = "D[.DDD]e[+-]XX"
+    sig[0] = t[0];
+    int n = 1;
+    const char* q = t + 1;
+    if (*q == '.') {
+      ++q;
+      while (*q != 'e') sig[n++] = *q++;
+    }
+    ++q;
+    bool eneg = *q == '-';
+    ++q;
+    int X = 0;
+    for (; q < r.ptr; ++q) X = X * 10 + (*q - '0');
+    if (eneg) X = -X;
+    ex = X + 1 - k;
+  }
+  // Exponent field.
+  char ef[16];
+  int ne = 0;
+  int ax = ex < 0 ? -ex : ex;
+  if (e < 0) {
+    if (ax <= 99) {
+      ef[ne++] = letter;
+      ef[ne++] = ex < 0 ? '-' : '+';
+      ef[ne++] = static_cast<char>('0' + ax / 10);
+      ef[ne++] = static_cast<char>('0' + ax % 10);
+    } else if (ax <= 999) {
+      ef[ne++] = ex < 0 ? '-' : '+';
+      ef[ne++] = static_cast<char>('0' + ax / 100);
+      ef[ne++] = static_cast<char>('0' + ax / 10 % 10);
+      ef[ne++] = static_cast<char>('0' + ax % 10);
+    } else {
+      return stars(b, w);
+    }
+  } else {
+    char t[12];
+    int nt = 0;
+    int a = ax;
+    do { t[nt++] = static_cast<char>('0' + a % 10); a /= 10; } while (a);
+    if (nt > e) return stars(b, w);
+    ef[ne++] = letter;
+    ef[ne++] = ex < 0 ? '-' : '+';
+    for (int i = e; i > nt; --i) ef[ne++] = '0';
+    while (nt) ef[ne++] = t[--nt];
+  }
+  bool sg = neg || plus;
+  int mant = k <= 0 ? 1 + 1 + d : k + 1 + (d - k + 1);
+  int full = sg + mant + ne;
+  bool zero = k <= 0;
+  if (full > w) {
+    if (k <= 0 && full - 1 <= w) {
+      zero = false;
+      --full;
+    } else {
+      return stars(b, w);
+    }
+  }
+  int lead = w - full;
+  char* o = b;
+  std::memset(o, ' ', static_cast<size_t>(lead));
+  o += lead;
+  if (sg) *o++ = neg ? '-' : '+';
+  if (k <= 0) {
+    if (zero) *o++ = '0';
+    *o++ = '.';
+    std::memset(o, '0', static_cast<size_t>(-k));
+    o += -k;
+    std::memmove(o, sig, static_cast<size_t>(p));
+    o += p;
+  } else {
+    std::memmove(o, sig, static_cast<size_t>(k));
+    o += k;
+    *o++ = '.';
+    std::memmove(o, sig + k, static_cast<size_t>(p - k));
+    o += p - k;
+  }
+  std::memcpy(o, ef, static_cast<size_t>(ne));
+  return w;
+}
+
+int put_general(char* b, float x, int w, int d, int e, int k, bool plus) {
+  if (!std::isfinite(x)) return special(b, x, w, plus);
+  if (d == 0) return -1;
+  int n = e < 0 ? 4 : e + 2;
+  double v = std::fabs(static_cast<double>(x));
+  int e10;
+  if (v == 0) {
+    e10 = 1;
+  } else {
+    char* t = b + w + d + 300;
+    auto r = std::to_chars(t, t + d + 48, v, std::chars_format::scientific, d - 1);
+    *r.ptr = 0;
+    const char* q = std::strchr(t, 'e');
+    e10 = std::atoi(q + 1) + 1;
+  }
+  if (e10 >= 0 && e10 <= d && w - n > 0) {
+    int r = put_fixed(b, x, w - n, d - e10, 0, plus);
+    if (b[0] == '*') return stars(b, w);
+    std::memset(b + r, ' ', static_cast<size_t>(n));
+    return w;
+  }
+  return put_exp(b, x, w, d, e, k, 'E', plus);
+}
+
+bool to_float(const char* first, const char* last, float& v) {
+  auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec == std::errc()) return true;
+  if (r.ec != std::errc::result_out_of_range) return false;
+  // Out of range: infinity or zero, from the decimal magnitude.
+  const char* q = first;
+  bool neg = *q == '-';
+  if (neg) ++q;
+  long lead = 0;   // position of the first non-zero digit relative to the point
+  bool seen_nz = false, seen_dp = false;
+  long intd = 0, fracz = 0;
+  for (; q < last && *q != 'e' && *q != 'E'; ++q) {
+    if (*q == '.') { seen_dp = true; continue; }
+    if (!seen_dp) {
+      if (seen_nz || *q != '0') { seen_nz = true; ++intd; }
+    } else if (!seen_nz) {
+      if (*q == '0') ++fracz; else seen_nz = true;
+    }
+  }
+  lead = intd > 0 ? intd : -fracz;
+  long ex = 0;
+  if (q < last) ex = std::strtol(q + 1, nullptr, 10);
+  bool big = seen_nz && lead + ex > 0;
+  v = big ? HUGE_VALF : 0.0f;
+  if (neg) v = -v;
+  return true;
+}
+
+int get_int(std::string_view f, bool bz, int32_t& out) {
+  const char* p = f.data();
+  size_t w = f.size();
+  while (w > 0 && *p == ' ') { ++p; --w; }
+  if (w == 0) { out = 0; return 0; }
+  bool neg = false;
+  if (*p == '-' || *p == '+') {
+    neg = *p == '-';
+    ++p;
+    if (--w == 0) return 1;
+  }
+  uint64_t maxv = 2147483647u + (neg ? 1u : 0u);
+  uint64_t value = 0;
+  while (w > 0) {
+    char c = *p++;
+    --w;
+    if (c == ' ') {
+      if (!bz) {
+        while (w > 0 && *p == ' ') { ++p; --w; }
+        continue;
+      }
+      c = '0';
+    }
+    if (c < '0' || c > '9') return 1;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > maxv) return 1;
+  }
+  out = neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : static_cast<int32_t>(value);
+  return 0;
+}
+
+int get_real(std::string_view f, int d, int k, bool bz, float& out) {
+  const char* p = f.data();
+  size_t w = f.size();
+  while (w > 0 && *p == ' ') { ++p; --w; }
+  if (w == 0) { out = 0.0f; return 0; }
+  char small[256];
+  std::string big;
+  char* buf = small;
+  if (w + 16 > sizeof small) {
+    big.resize(w + 16);
+    buf = big.data();
+  }
+  char* o = buf;
+  bool neg = false;
+  if (*p == '-' || *p == '+') {
+    neg = *p == '-';
+    if (neg) *o++ = '-';
+    ++p;
+    --w;
+  }
+  while (w > 0 && *p == ' ') { ++p; --w; }
+  if (w == 0) { out = 0.0f; return 0; }
+
+  if (w >= 3 && (*p == 'i' || *p == 'I' || *p == 'n' || *p == 'N')) {
+    // Infinity or NaN: blanks and '(' end the word, "nan(...)" may carry
+    // letters and digits in its parentheses, trailing blanks are allowed.
+    char* s = o;
+    int paren = 0;
+    for (; w > 0; --w, ++p, ++o) {
+      char c = *p;
+      *o = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      if (c == ' ') {
+        if (bz) { *o = '0'; continue; }
+        *o = 0;
+        if (paren == 1) return 1;
+      } else if (c == '(') {
+        ++paren;
+        *o = 0;
+      } else if (c == ')') {
+        if (paren++ != 1) return 1;
+      } else if (!std::isalnum(static_cast<unsigned char>(c))) {
+        return 1;
+      }
+    }
+    *o = 0;
+    if (paren != 0 && paren != 2) return 1;
+    if (std::strcmp(s, "inf") == 0 || std::strcmp(s, "infinity") == 0) {
+      if (paren) return 1;
+      out = neg ? -HUGE_VALF : HUGE_VALF;
+      return 0;
+    }
+    if (std::strcmp(s, "nan") != 0) return 1;
+    out = neg ? -__builtin_nanf("") : __builtin_nanf("");
+    return 0;
+  }
+
+  bool seen_dp = false, seen_int = false, seen_dec = false;
+  long long ex = 0;
+  int esign = 1;
+  bool have_exp = false;
+  while (w > 0) {
+    char c = *p;
+    if (c == '.') {
+      if (seen_dp) return 1;
+      if (!seen_int) *o++ = '0';
+      *o++ = '.';
+      seen_dp = true;
+    } else if (c == ' ') {
+      if (bz) {
+        *o++ = '0';
+        if (!seen_dp) seen_int = true; else seen_dec = true;
+      }
+    } else if (c >= '0' && c <= '9') {
+      *o++ = c;
+      if (!seen_dp) seen_int = true; else seen_dec = true;
+    } else if (c == '-' || c == '+') {
+      have_exp = true;
+      break;
+    } else if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
+      ++p;
+      --w;
+      have_exp = true;
+      break;
+    } else {
+      return 1;
+    }
+    ++p;
+    --w;
+  }
+  if (have_exp) {
+    while (w > 0 && *p == ' ') { ++p; --w; }
+    if (w > 0 && (*p == '-' || *p == '+')) {
+      if (*p == '-') esign = -1;
+      ++p;
+      --w;
+    }
+    if (w == 0) return 1;
+    for (; w > 0; ++p, --w) {
+      char c = *p;
+      if (c == ' ') {
+        if (bz) ex = ex * 10;
+      } else if (c < '0' || c > '9') {
+        return 1;
+      } else {
+        ex = ex * 10 + (c - '0');
+      }
+      if (ex > 1000000000) ex = 1000000000;
+    }
+    ex *= esign;
+  } else {
+    ex = -k;
+  }
+  if (!seen_dp) ex -= d;
+  if (seen_dp && !seen_dec) *o++ = '0';
+  else if (!seen_int && !seen_dec) *o++ = '0';
+  if (ex != 0) {
+    *o++ = 'e';
+    if (ex < 0) { *o++ = '-'; ex = -ex; }
+    if (ex >= 10000) return 1;
+    o[0] = static_cast<char>('0' + ex / 1000);
+    o[1] = static_cast<char>('0' + ex / 100 % 10);
+    o[2] = static_cast<char>('0' + ex / 10 % 10);
+    o[3] = static_cast<char>('0' + ex % 10);
+    o += 4;
+  }
+  return to_float(buf, o, out) ? 0 : 1;
+}
+
+}  // namespace rl::rec::edit

@@ -1,0 +1,346 @@
+// The format walker and its two users: the record writer and the record
+// reader. The walker knows groups, repeats, reversion and when to stop;
+// the writer and reader know columns and records.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "records/edit.h"
+#include "records/program.h"
+#include "records/unit.h"
+
+namespace rl::rec {
+namespace {
+
+// Steps taken without moving to a value: past this, a format is only
+// spinning (or absurd) and the statement is refused.
+constexpr long kMaxIdleSteps = 1L << 22;
+
+template <class Item>
+struct Cursor {
+  std::span<const Item> items;
+  size_t i = 0;
+  int32_t el = 0;
+  bool more() {
+    while (i < items.size() && el >= items[i].count) { ++i; el = 0; }
+    return i < items.size();
+  }
+  const Item& cur() const { return items[i]; }
+};
+
+template <class H>
+int walk(const Format& f, H& h) {
+  if (!f.ok) return kError;
+  struct Frame { int32_t begin, left; };
+  Frame stack[kMaxDepth + 2];
+  int sp = 0;
+  const Ins* ins = f.ins.data();
+  const size_t n = f.ins.size();
+  size_t pc = 0;
+  bool took = false;  // a value was taken since the last (re)start
+  long idle = 0;
+  for (;;) {
+    if (++idle > kMaxIdleSteps) return kError;
+    if (pc == n) {
+      if (!h.more()) return kOk;
+      if (!took) return kError;  // values remain, but no descriptor takes them
+      took = false;
+      if (int s = h.next_record()) return s;
+      pc = static_cast<size_t>(f.revert);
+      sp = 0;
+      continue;
+    }
+    const Ins& in = ins[pc];
+    switch (in.op) {
+      case Op::Group:
+        stack[sp++] = Frame{static_cast<int32_t>(pc), in.rep - 1};
+        ++pc;
+        break;
+      case Op::End:
+        if (stack[sp - 1].left > 0) {
+          --stack[sp - 1].left;
+          pc = static_cast<size_t>(stack[sp - 1].begin) + 1;
+        } else {
+          --sp;
+          ++pc;
+        }
+        break;
+      case Op::A: case Op::I: case Op::F: case Op::E: case Op::D: case Op::G:
+        for (int32_t r = 0; r < in.rep; ++r) {
+          if (!h.more()) return kOk;
+          if (int s = h.data(in)) return s;
+        }
+        took = true;
+        idle = 0;
+        ++pc;
+        break;
+      case Op::Colon:
+        if (!h.more()) return kOk;
+        ++pc;
+        break;
+      case Op::Slash:
+        for (int32_t r = 0; r < in.rep; ++r)
+          if (int s = h.next_record()) return s;
+        ++pc;
+        break;
+      case Op::Lit:
+        if (int s = h.lit(f.lits.data() + in.a, static_cast<size_t>(in.b))) return s;
+        ++pc;
+        break;
+      case Op::X: h.right(in.a); ++pc; break;
+      case Op::T: h.tab(in.a); ++pc; break;
+      case Op::TL: h.left(in.a); ++pc; break;
+      case Op::Dollar: h.dollar(); ++pc; break;
+      case Op::Scale: h.scale = in.a; ++pc; break;
+      case Op::SignPlus: h.plus = true; ++pc; break;
+      case Op::SignDefault: h.plus = false; ++pc; break;
+      case Op::BlankNull: h.bz = false; ++pc; break;
+      case Op::BlankZero: h.bz = true; ++pc; break;
+    }
+  }
+}
+
+// Scratch for one edited field.
+struct Scratch {
+  char small[2048];
+  std::vector<char> big;
+  char* get(size_t n) {
+    if (n <= sizeof small) return small;
+    if (big.size() < n) big.resize(n);
+    return big.data();
+  }
+};
+
+struct Writer {
+  std::string& out;
+  Cursor<Out> cur;
+  size_t rec;        // offset of the current record in out
+  size_t pos = 0;    // column, from 0
+  bool no_end = false;
+  int scale = 0;
+  bool plus = false, bz = false;
+  Scratch scratch;
+
+  Writer(std::string& o, std::span<const Out> items) : out(o), cur{items}, rec(o.size()) {}
+
+  bool more() { return cur.more(); }
+
+  void place(const char* s, size_t n) {
+    size_t at = rec + pos;
+    if (at > out.size()) out.append(at - out.size(), ' ');
+    if (at == out.size()) {
+      out.append(s, n);
+    } else {
+      size_t over = std::min(n, out.size() - at);
+      std::memcpy(out.data() + at, s, over);
+      out.append(s + over, n - over);
+    }
+    pos += n;
+  }
+  int lit(const char* s, size_t n) { place(s, n); return kOk; }
+  void right(int n) { pos += static_cast<size_t>(n); }
+  void left(int n) { pos = pos > static_cast<size_t>(n) ? pos - static_cast<size_t>(n) : 0; }
+  void tab(int n) { pos = static_cast<size_t>(n - 1); }
+  void dollar() { no_end = true; }
+  int next_record() {
+    out.push_back('\n');
+    rec = out.size();
+    pos = 0;
+    return kOk;
+  }
+
+  void text(const char* s, int len, int w) {
+    if (w < 0 || w == len) { place(s, static_cast<size_t>(len)); return; }
+    if (len >= w) { place(s, static_cast<size_t>(w)); return; }
+    char* b = scratch.get(static_cast<size_t>(w));
+    std::memset(b, ' ', static_cast<size_t>(w - len));
+    std::memcpy(b + (w - len), s, static_cast<size_t>(len));
+    place(b, static_cast<size_t>(w));
+  }
+
+  int data(const Ins& in) {
+    const Out& o = cur.cur();
+    int32_t e = cur.el++;
+    int32_t iv = 0;
+    float rv = 0;
+    const char* tp = nullptr;
+    if (o.kind == Kind::Int) iv = o.p ? static_cast<const int32_t*>(o.p)[e] : o.iv;
+    else if (o.kind == Kind::Real) rv = o.p ? static_cast<const float*>(o.p)[e] : o.rv;
+    else tp = static_cast<const char*>(o.p) + static_cast<size_t>(e) * static_cast<size_t>(o.len);
+    int w = in.a, d = in.b;
+    Op op = in.op;
+    if (op == Op::G && o.kind != Kind::Real) op = o.kind == Kind::Int ? Op::I : Op::A, d = -1;
+    switch (op) {
+      case Op::A:
+        if (o.kind != Kind::Text) return kError;
+        text(tp, o.len, w);
+        return kOk;
+      case Op::I: {
+        if (o.kind != Kind::Int) return kError;
+        char* b = scratch.get(edit::room(w, 16));
+        int n = edit::put_int(b, iv, w, d, plus);
+        place(b, static_cast<size_t>(n));
+        return kOk;
+      }
+      default: break;
+    }
+    if (o.kind != Kind::Real) return kError;
+    char* b = scratch.get(edit::room(w, d));
+    int n;
+    switch (op) {
+      case Op::F: n = edit::put_fixed(b, rv, w, d, scale, plus); break;
+      case Op::E: n = edit::put_exp(b, rv, w, d, in.c, scale, 'E', plus); break;
+      case Op::D: n = edit::put_exp(b, rv, w, d, in.c, scale, 'D', plus); break;
+      default: n = edit::put_general(b, rv, w, d, in.c, scale, plus); break;
+    }
+    if (n < 0) return kError;
+    place(b, static_cast<size_t>(n));
+    return kOk;
+  }
+};
+
+struct Reader {
+  Source& src;
+  Cursor<In> cur;
+  std::string_view rec;
+  size_t pos = 0;
+  bool comma_ends;
+  int scale = 0;
+  bool plus = false, bz = false;
+
+  Reader(Source& s, std::span<const In> items) : src(s), cur{items}, comma_ends(!s.internal()) {}
+
+  bool more() { return cur.more(); }
+  int next_record() {
+    pos = 0;
+    int s = src.next(rec);
+    if (s == kOk) return kOk;
+    rec = {};
+    return s == kEnd ? kEnd : kError;
+  }
+  int lit(const char*, size_t) { return kError; }  // no literals in an input format
+  void right(int n) { pos += static_cast<size_t>(n); }
+  void left(int n) { pos = pos > static_cast<size_t>(n) ? pos - static_cast<size_t>(n) : 0; }
+  void tab(int n) { pos = static_cast<size_t>(n - 1); }
+  void dollar() {}
+
+  // The field of w columns at the position; a short record gives what it
+  // has. On a file, a comma ends a numeric field early.
+  std::string_view field(int w, bool numeric) {
+    if (pos >= rec.size()) { pos += static_cast<size_t>(w); return {}; }
+    std::string_view f = rec.substr(pos, std::min(static_cast<size_t>(w), rec.size() - pos));
+    if (numeric && comma_ends) {
+      size_t c = f.find(',');
+      if (c != std::string_view::npos) { pos += c + 1; return f.substr(0, c); }
+    }
+    pos += static_cast<size_t>(w);
+    return f;
+  }
+
+  int data(const Ins& in) {
+    const In& it = cur.cur();
+    int32_t e = cur.el++;
+    Op op = in.op;
+    if (op == Op::G && it.kind != Kind::Real) op = it.kind == Kind::Int ? Op::I : Op::A;
+    if (op == Op::A) {
+      if (it.kind != Kind::Text) return kError;
+      size_t len = static_cast<size_t>(it.len);
+      char* t = static_cast<char*>(it.p) + static_cast<size_t>(e) * len;
+      std::string_view f = field(in.a < 0 ? it.len : in.a, false);
+      size_t width = f.size();
+      const char* s = f.data();
+      if (width > len) s += width - len;
+      size_t m = std::min(width, len);
+      if (m) std::memcpy(t, s, m);
+      if (len > width) std::memset(t + m, ' ', len - width);
+      return kOk;
+    }
+    if (op == Op::I) {
+      if (it.kind != Kind::Int) return kError;
+      int32_t v;
+      if (edit::get_int(field(in.a, true), bz, v)) return kError;
+      static_cast<int32_t*>(it.p)[e] = v;
+      return kOk;
+    }
+    if (it.kind != Kind::Real) return kError;
+    float v;
+    if (edit::get_real(field(in.a, true), in.b, scale, bz, v)) return kError;
+    static_cast<float*>(it.p)[e] = v;
+    return kOk;
+  }
+};
+
+}  // namespace
+
+int write(const Format& f, std::span<const Out> items, std::string& out) {
+  Writer w(out, items);
+  int s = walk(f, w);
+  if (s == kOk && !w.no_end) out.push_back('\n');
+  return s;
+}
+
+int read(const Format& f, std::span<const In> items, Source& src) {
+  if (!f.ok) return kError;
+  Reader r(src, items);
+  if (int s = r.next_record()) return s;
+  return walk(f, r);
+}
+
+int write_unit(int unit, const Format& f, std::span<const Out> items) {
+  static std::string buf;
+  buf.clear();
+  int s = write(f, items, buf);
+  if (s != kOk) return s;
+  bool end = !buf.empty() && buf.back() == '\n';
+  if (end) buf.pop_back();
+  return rl::unit::write(unit, buf, end);
+}
+
+int UnitSource::next(std::string_view& rec) {
+  int s = rl::unit::read(unit_, buf_);
+  if (s == 0) { rec = buf_; return kOk; }
+  return s < 0 ? kEnd : s;
+}
+
+int TextSource::next(std::string_view& rec) {
+  if (pos_ >= text_.size()) return kEnd;
+  size_t nl = text_.find('\n', pos_);
+  if (nl == std::string_view::npos) {
+    rec = text_.substr(pos_);
+    pos_ = text_.size();
+  } else {
+    rec = text_.substr(pos_, nl - pos_);
+    pos_ = nl + 1;
+  }
+  ++nread_;
+  return kOk;
+}
+
+int RecordSource::next(std::string_view& rec) {
+  if (done_) return kEnd;
+  done_ = true;
+  rec = rec_;
+  return kOk;
+}
+
+float powi(float x, int n) {
+  float r = 1.0f;
+  if (n == 0) return r;
+  uint32_t u = static_cast<uint32_t>(n);
+  if (n < 0) {
+    x = 1.0f / x;
+    u = 0u - u;
+  }
+  for (;;) {
+    if (u & 1u) r *= x;
+    u >>= 1;
+    if (!u) break;
+    x *= x;
+  }
+  return r;
+}
+
+float pow10i(int n) { return powi(10.0f, n); }
+
+}  // namespace rl::rec
