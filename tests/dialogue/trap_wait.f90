@@ -1,17 +1,18 @@
-! Waits, testing nstop in a tight loop, until three interrupts sent from
-! outside have been counted (or 20 s have passed).
+! Waits, testing nstop in a loop without calls, until three interrupts
+! sent from outside have been counted; the loop ends by itself after many
+! tests, as it would if the count were not read afresh.
 program trap_wait
   implicit none
   include 'reducelib_dialogue.inc'
-  integer(8) :: t0, t, rate
+  integer(8) :: k
   call trapcy
   write(6, '(a)') 'armed'
   flush(6)
-  call system_clock(t0, rate)
-  do while (nstop < 3)
-    call system_clock(t)
-    if (t - t0 > 20 * rate) exit
+  k = 0
+  do while (nstop < 3 .and. k < 20000000000_8)
+    k = k + 1
   end do
+  if (nstop < 3 .or. k >= 20000000000_8) write(6, '(a)') 'loop did not see the interrupts'
   write(6, '(a,i3)') 'nstop', nstop
   tprompt = 'Q'
   nwant = 0
