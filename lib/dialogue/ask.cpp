@@ -24,7 +24,7 @@ std::string tail(std::string_view t, size_t width) {
   return s;
 }
 
-// One request. load(items) resets the working copies from the caller's
+// One request. load() resets the working copies from the caller's
 // values as they were at entry and gives the places to read; the values
 // reach the caller only when a line read cleanly, so a refused line leaves
 // nothing behind and a null value keeps what the caller had.
