@@ -53,7 +53,8 @@ typedef struct {
 } sasmed_block;
 extern sasmed_block sasmed_;
 
-/* Passes over n lines of the raw file on the unit of tofofc. */
+/* Passes over n lines of the raw file on the unit of tofofc (none for n
+   below 1); stops quietly at the end of the file or a read error. */
 void skipp_(const int32_t* n);
 
 /* Reads the body of a raw file open on the unit of tofofc, just after the
@@ -65,7 +66,11 @@ void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk,
            int32_t* nrp3, float* rpar3, int32_t* nipar, int32_t* ipar,
            int32_t* nlast, int32_t* ncount, int32_t* counts, int text_len);
 
-/* Reads raw run numor from the QEV_DATA_PATH directory; ierr 0 or -1. */
+/* Reads raw run numor from the QEV_DATA_PATH directory; ierr 0 or -1.
+   inst, idnt10 and idnt20 receive 4, 10 and 20 characters (columns 1-4,
+   5-14 and 15-34 of the identification line) whatever their lengths: the
+   characters beyond are left as they are, and a shorter argument receives
+   only as many as it holds. */
 void numrd_(int32_t* ierr, const int32_t* numor, char* inst, char* idnt10,
             char* idnt20, int32_t* ntext, char* text,
             int32_t* nrp1, float* rpar1, int32_t* nrp2, float* rpar2,

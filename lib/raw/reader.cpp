@@ -106,6 +106,31 @@ void env_field(const char* name, char* out, int n) {
   Field(out, n).set(v ? std::string_view(v) : std::string_view());
 }
 
+// Records of a file held in memory, ended as the runtime ends them on a
+// formatted read: at a line feed, at a carriage return, or at both together
+// (rec::TextSource ends them at line feeds only).
+class FileRecords : public rec::Source {
+ public:
+  explicit FileRecords(std::string_view text) : text_(text) {}
+  int next(std::string_view& rec) override {
+    if (pos_ >= text_.size()) return rec::kEnd;
+    const char* b = text_.data() + pos_;
+    size_t left = text_.size() - pos_;
+    const void* lf = std::memchr(b, '\n', left);
+    size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - b) : left;
+    const void* cr = std::memchr(b, '\r', n);
+    if (cr) n = static_cast<size_t>(static_cast<const char*>(cr) - b);
+    rec = std::string_view(b, n);
+    pos_ += n + 1;
+    if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return rec::kOk;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
 // The whole of a regular file, read at once; false when it cannot be read.
 bool slurp(const std::string& name, std::string& data) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -255,6 +280,7 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
     skip(src, nskip);
 
     st.at("too many data", true);
+    // Summed wide: a huge count must fail here, not wrap round and pass.
     if (int64_t{*r.ncount} + *r.nlast > maxtof_.lim[3]) return fail();
 
     st.at("counts data", false);
@@ -276,7 +302,7 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
   env_field("QEV_DATA_PATH", prefix, 60);
   env_field("QEV_INSTRUMENT", instrument, 4);
   env_field("QEV_DEBUG", debug, 20);
-  devfii_.len = used_length(view(prefix));
+  trimmd_(prefix, &devfii_.len, 60);
   toup_(instrument, sizeof instrument);
   const bool trace = debug[0] != ' ';
   Field(devfil_.name).blank();
@@ -314,7 +340,7 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
     unit::close(unit);
     std::string data;
     if (!slurp(name, data)) data.clear();
-    rec::TextSource src(data);
+    FileRecords src(data);
     read_file(src, ierr, st, trace, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
               idnt20, idnt20_len, r);
   } else {
