@@ -1,7 +1,7 @@
 # Failures of the reader, the writer and the dispatcher: the exact messages,
 # the status, and what is left on disk.
 . "$ROOT/tests/support/common.sh"
-T="$BIN/map_tool"
+T="$BIN/det_map_tool"
 lbl() { printf '%-16s' "$1"; }
 rd_fail() { printf ' ERROR %s\n Currently reading : t001234.005\n' "$(lbl "$1")"; }
 wr_fail() { printf ' ERROR %s\n WRITING%s\n' "$(lbl "$1")" "$2"; }
