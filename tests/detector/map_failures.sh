@@ -111,6 +111,15 @@ printf 'writing\n%s\nierr=-1 irunx=5\n' "$(wr_fail 'Opening file' t001234.005)" 
 check_file "write: create refused (name taken after the search)" want.txt got.txt
 cd ..
 
+# A run number without six digits names no file of its own (its digits
+# would be asterisks, a pattern to the shell command): refused.
+mkdir w_run && cd w_run
+SAS_EXTRA_T='echo EXTRA' "$T" write 1000000 5 > got.txt 2>&1
+printf 'writing\n%s\nierr=-1 irunx=5\n' "$(wr_fail 'Opening file' 't******.005')" > want.txt
+check_file "write: run 1000000 refused" want.txt got.txt
+check_eq "write: run 1000000 creates nothing" "" "$(ls t* 2>/dev/null | grep -v got)"
+cd ..
+
 mkdir w_capacity && cd w_capacity
 SAS_EXTRA_T='echo EXTRA' "$T" write 1234 5 11 3 2 > got.txt 2>&1
 "$T" write 1234 5 1 3 21 >> got.txt 2>&1
