@@ -117,9 +117,10 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
     return fail();
   }
 
-  // The unit is left as a create on it would leave it: closed.
+  // The unit is left as a create on it would leave it: closed; a unit the
+  // runtime cannot open fails as the create would.
   if (rl::unit::connected(unit)) rl::unit::close(unit);
-  if (!file.create(name)) return fail();
+  if (unit < 0 || !file.create(name)) return fail();
 
   qcurvx_.npar = ne;
   const int64_t lines = int64_t{nt} + np + (int64_t{ne} + 4) / 5 + 5;

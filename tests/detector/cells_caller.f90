@@ -23,7 +23,12 @@ program cells_caller
   do i = 1, ngen
     seed = mod(seed * 1103515245 + 12345, 2147483647)
     if (seed < 0) seed = seed + 2147483647
-    x = real(mod(seed, 100000)) / 10000.0 * 10.0 ** (mod(seed / 7, 61) - 30)
+    ! Every other record keeps to the exponents of counts and errors.
+    if (mod((i - 1) / 8, 2) == 0) then
+      x = real(mod(seed, 100000)) / 10000.0 * 10.0 ** (mod(seed / 7, 21) - 7)
+    else
+      x = real(mod(seed, 100000)) / 10000.0 * 10.0 ** (mod(seed / 7, 61) - 30)
+    end if
     if (mod(seed / 3, 2) == 1) x = -x
     want(i) = x
   end do

@@ -1,7 +1,7 @@
 # Failures of the reader, the writer and the dispatcher: the exact messages,
 # the status, and what is left on disk.
 . "$ROOT/tests/support/common.sh"
-T="$BIN/map_tool"
+T="$BIN/det_map_tool"
 lbl() { printf '%-16s' "$1"; }
 rd_fail() { printf ' ERROR %s\n Currently reading : t001234.005\n' "$(lbl "$1")"; }
 wr_fail() { printf ' ERROR %s\n WRITING%s\n' "$(lbl "$1")" "$2"; }
@@ -109,6 +109,15 @@ ln -s /nonexistent/elsewhere t001234.005
 "$T" write 1234 5 > got.txt 2>&1
 printf 'writing\n%s\nierr=-1 irunx=5\n' "$(wr_fail 'Opening file' t001234.005)" > want.txt
 check_file "write: create refused (name taken after the search)" want.txt got.txt
+cd ..
+
+# A run number without six digits names no file of its own (its digits
+# would be asterisks, a pattern to the shell command): refused.
+mkdir w_run && cd w_run
+SAS_EXTRA_T='echo EXTRA' "$T" write 1000000 5 > got.txt 2>&1
+printf 'writing\n%s\nierr=-1 irunx=5\n' "$(wr_fail 'Opening file' 't******.005')" > want.txt
+check_file "write: run 1000000 refused" want.txt got.txt
+check_eq "write: run 1000000 creates nothing" "" "$(ls t* 2>/dev/null | grep -v got)"
 cd ..
 
 mkdir w_capacity && cd w_capacity

@@ -1,7 +1,7 @@
 # Maps written and read back by a gfortran caller; the written files against
 # the runtime's own WRITE of the same records.
 . "$ROOT/tests/support/common.sh"
-"$BIN/map_caller" > out.txt 2>&1
+"$BIN/det_map_caller" > out.txt 2>&1
 rc=$?
 cat out.txt
 check_eq "caller checks pass" "0 0 failed" "$rc $(tail -1 out.txt)"

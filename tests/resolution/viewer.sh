@@ -10,8 +10,8 @@ msg() {
 # case NAME VALUE ("unset" for none) EXPECTED-ENTRIES MESSAGE(yes/no)
 run_case() {
   mkdir "$1" && cd "$1"
-  if [ "$2" == unset ]; then "$BIN/repar_caller" viewer > got.txt
-  else SAS_RESOLUTION="$2" "$BIN/repar_caller" viewer > got.txt; fi
+  if [ "$2" == unset ]; then "$BIN/res_repar_caller" viewer > got.txt
+  else SAS_RESOLUTION="$2" "$BIN/res_repar_caller" viewer > got.txt; fi
   printf '%s\n%s\n' "$3" "$3" > want.txt
   check_file "$1: entries 7, 13-17 on both calls" want.txt got.txt
   if [ "$4" == yes ]; then

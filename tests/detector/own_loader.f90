@@ -1,5 +1,5 @@
 ! The raw path of detmap with a loader of the program's own.
-program raw_caller
+program own_loader
   implicit none
   include 'reducelib_curve.inc'
   include 'reducelib_detector.inc'
