@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const float x0_cm = 31.75f, y0_cm = 33.25f;  // beam centre from the detector corner
   const float beamstop_mm = 22.0f;
   const double xi = 45.0;                      // correlation length, Angstrom
-  const double i0 = 2500.0, background = 2.0;
+  const double i0 = 60.0, background = 0.3;
 
   rl::fixture::RawRun r;
   r.stored_run = run;
