@@ -37,8 +37,6 @@ const Formats& fmt() {
   return f;
 }
 
-rec::In int_at(int32_t& v) { return rec::Is(&v, 1); }
-
 // The step label that the trace and the failure message print.
 class Steps {
  public:
@@ -97,7 +95,7 @@ bool marker_is(rec::Source& src, const char* want) {
 
 // Count line: a count and a skip count.
 bool count_line(rec::Source& src, int32_t& count, int32_t& nskip) {
-  return rec::read(fmt().ints, {int_at(count), int_at(nskip)}, src) == rec::kOk;
+  return rec::read(fmt().ints, {rec::I(count), rec::I(nskip)}, src) == rec::kOk;
 }
 
 // One block done: true when the block limit has just reached 0. The
@@ -195,7 +193,7 @@ void read_file(rec::Source& src, int32_t* ierr, Steps& st, bool trace, int32_t* 
 
   st.at("numor", true);
   int32_t stored = 0, k1 = 0, version = 0;
-  if (rec::read(fmt().ints, {int_at(stored), int_at(k1), int_at(version)}, src) != rec::kOk)
+  if (rec::read(fmt().ints, {rec::I(stored), rec::I(k1), rec::I(version)}, src) != rec::kOk)
     return fail();
 
   st.at("version", true);
