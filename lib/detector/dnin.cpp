@@ -226,8 +226,8 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   r.stage("Internal date");
   rl::assign(maname_.text, "");
   char prog[4], date[20];
-  if (rec::read("(A4,2X,A20,4X,A30)",
-                {rec::A(prog, 4), rec::A(date, 20), rec::A(maname_.text, 30)}, src) != rec::kOk)
+  if (rec::read("(A4,2X,A20,4X,A30)", {rec::A(prog, 4), rec::A(date, 20), rec::A(maname_.text, 30)},
+                src) != rec::kOk)
     return fail();
 
   // A new mask set up by the program survives the read; otherwise the
