@@ -90,12 +90,12 @@ int main(int argc, char** argv) {
   // A run as an instrument writes it: full text, three parameter blocks,
   // one spectrum of the given size.
   for (int64_t n : {int64_t{262100}, int64_t{16384}}) {
-    auto r = rl::fixture::seeded_run(run_of(n), 512, {128, 128, 128}, 128,
+    auto r = rl::fixture::pattern_run(run_of(n), 512, {128, 128, 128}, 128,
                                      {static_cast<int32_t>(n)});
     if (!rl::fixture::write_raw(rl::fixture::run_path(dir, run_of(n)), r)) return 1;
   }
   setenv("QEV_DATA_PATH", dir.c_str(), 1);
-  setenv("QEV_INSTRUMENT", "D11", 1);
+  setenv("QEV_INSTRUMENT", "QX1", 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -41,7 +41,7 @@ subroutine peerrd(ierr, fname, inst, idnt10, idnt20, ntext, text, nrp1, rpar1, n
   if (ios /= 0) goto 90
   call pskip(nskip)
   read(34, '(3a)', iostat=ios) inst, idnt10, idnt20
-  if (ios /= 0 .or. inst /= 'D11 ') goto 90
+  if (ios /= 0 .or. inst /= 'QX1 ') goto 90
 
   read(34, '(a)', iostat=ios) mark
   if (ios /= 0 .or. mark /= 'IIIIIIII') goto 90

@@ -113,6 +113,7 @@ extern "C" void qcurv_(int32_t* ierr, const char* opt, const int32_t* irun, int3
   }
   logus_.lun = qcurvy_.lun;
   c.at("INPUT OPTION");
+  // An empty operation text counts as an unknown letter.
   char op = opt_len > 0 ? opt[0] : ' ';
   if (op == 'R' || op == 'r')
     *ierr = read_curve(c, title, title_len, par, npts, xq, sq, esq);

@@ -17,12 +17,13 @@ namespace rl::curve {
 namespace {
 
 // A regular file read in one go. False when it cannot be opened or is not a
-// regular file: the unit then opens it, so odd files behave as before.
+// regular file: the unit then opens it, so odd files behave as before (the
+// open does not wait for the writer of a pipe).
 bool load_file(const char (&name)[11], std::string& buf) {
   char path[12];
   std::copy(name, name + 11, path);
   path[11] = '\0';
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -1,6 +1,10 @@
 // Writing a curve file under the first free extension at or after the one
 // proposed; an existing file is never overwritten.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <string>
 
@@ -62,6 +66,59 @@ float clamp_descriptor(int k, float v) {
   return v;
 }
 
+// The new file, created so that it fails when the name exists (also when
+// another program made it since the existence test). The runtime's own
+// write, flush and close report no error on a full disk, so the bytes go out
+// here and every write and the close are checked. The unit ends closed, as
+// after an open and a close on it.
+class NewFile {
+ public:
+  NewFile(int lun, std::string_view name) : lun_(lun), by_unit_(lun < 0) {
+    if (by_unit_) {  // not a unit the runtime opens: it refuses, as before
+      ok_ = unit::open(lun, name, unit::Open::New) == 0;
+      return;
+    }
+    unit::close(lun);
+    char path[12];
+    size_t n = std::min(name.size(), sizeof path - 1);
+    std::copy(name.begin(), name.begin() + n, path);
+    path[n] = '\0';
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ok_ = fd_ >= 0;
+  }
+  ~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  bool created() const { return ok_; }
+  // Writes the records (each ended by a line end) and closes: false on failure.
+  bool write_and_close(std::string_view text) {
+    if (by_unit_) {
+      if (!text.empty()) text.remove_suffix(1);  // the unit ends the last record
+      bool good = unit::write(lun_, text) == 0;
+      return unit::close(lun_) == 0 && good;
+    }
+    bool good = true;
+    size_t done = 0;
+    while (good && done < text.size()) {
+      ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) good = false;
+      else done += static_cast<size_t>(n);
+    }
+    good = ::close(fd_) == 0 && good;
+    fd_ = -1;
+    return good;
+  }
+
+ private:
+  int lun_;
+  bool by_unit_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
 }  // namespace
 
 int32_t write_curve(Call& c, const char* title, int title_len, const float* par,
@@ -109,16 +166,16 @@ int32_t write_curve(Call& c, const char* title, int title_len, const float* par,
   rgpdh_.r[4] = 0.1f * par[5];
   rgpdh_.r[5] = par[20];
 
-  const int lun = qcurvy_.lun;
   const std::string_view name(c.name, 11);
   c.at("OPENING OUTPUT");
-  if (unit::open(lun, name, unit::Open::New) != 0) {
+  NewFile file(qcurvy_.lun, name);
+  if (!file.created()) {
     c.fail();
     return -1;
   }
   c.at("WRITING FILE");
 
-  // Every record edited into one text, handed to the unit in one write.
+  // Every record edited into one text, written in one go.
   std::string out;
   const int32_t n = *npts;
   out.reserve(static_cast<size_t>(h + 1) * 82 + static_cast<size_t>(std::max(n, 0)) * 46);
@@ -151,10 +208,8 @@ int32_t write_curve(Call& c, const char* title, int title_len, const float* par,
   }
   const rec::Format& fdata = rec::format("(3(1PE14.6,1X))");
   for (int32_t i = 0; i < n; ++i) rec::write(fdata, {put_r(xq[i]), put_r(sq[i]), put_r(esq[i])}, out);
-  if (!out.empty() && out.back() == '\n') out.pop_back();
 
-  // A full disk may show only when the runtime flushes at the close.
-  if (unit::write(lun, out) != 0 || unit::close(lun) != 0) {
+  if (!file.write_and_close(out)) {
     c.fail();
     return -1;
   }

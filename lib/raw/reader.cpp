@@ -332,7 +332,9 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
   name = trimmed(view(devfil_.name));
 
   st.at("opening file", true);
-  const bool whole = path == Path::WholeFile && whole_file_fits(name);
+  // On the terminal unit the messages of a failure meet the file itself:
+  // that case keeps the record-by-record path, whose outcome it defines.
+  const bool whole = path == Path::WholeFile && unit != kTerminal && whole_file_fits(name);
   if (unit::open(unit, name, unit::Open::Old) != 0) return fail();
 
   if (whole) {

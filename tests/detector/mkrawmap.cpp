@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const int run = std::atoi(argv[2]);
-  rl::fixture::RawRun r = rl::fixture::seeded_run(run, 0, {128, 8, 8}, 4, {});
+  rl::fixture::RawRun r = rl::fixture::pattern_run(run, 0, {128, 8, 8}, 4, {});
   r.instrument = "D22 ";
   r.idnt10 = "user12345";
   r.idnt20 = "detector test run";

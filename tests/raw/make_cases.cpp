@@ -1,6 +1,7 @@
 // Writes the raw runs that raw_caller reads: DIR/raw/NNNNNN, plus run 7 in
-// DIR itself for a reader without a data path. Values are seeded by the run
-// number (see fixtures/raw/rawwrite.h); each run below says what is special.
+// DIR itself for a reader without a data path. Values follow the pattern
+// keyed by the run number (fixtures/raw/rawwrite.h); each run below says
+// what is special about it.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 
 using rl::fixture::Line;
 using rl::fixture::RawRun;
-using rl::fixture::seeded_run;
+using rl::fixture::pattern_run;
 
 namespace {
 
@@ -26,7 +27,7 @@ void put(int32_t run, const std::vector<Line>& lines, bool final_newline = true)
 }
 void put(int32_t run, const RawRun& r) { put(run, rl::fixture::raw_lines(r)); }
 
-RawRun small(int32_t seed) { return seeded_run(seed, 30, {4, 3, 2}, 5, {12}); }
+RawRun small(int32_t key) { return pattern_run(key, 30, {4, 3, 2}, 5, {12}); }
 
 int at(const std::vector<Line>& ls, const char* tag) {
   int i = rl::fixture::find(ls, tag);
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "raw").c_str(), 0777);
 
   // 1: three spectra of 100, free lines in every place a reader passes over.
-  RawRun r1 = seeded_run(1, 200, {31, 5, 0}, 17, {100, 100, 100});
+  RawRun r1 = pattern_run(1, 200, {31, 5, 0}, 17, {100, 100, 100});
   r1.idnt10 = "sample 01";
   r1.idnt20 = "first raw run";
   r1.head_skip1 = {"head line one", "head line two"};
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   // 3: version 0; a negative skip count in the run line, a count line
   // shorter than its fields, a real without a point, and count-0 blocks
   // whose one value line carries text.
-  RawRun r3 = seeded_run(3, 80, {12, 0, 0}, 10, {10});
+  RawRun r3 = pattern_run(3, 80, {12, 0, 0}, 10, {10});
   r3.version = 0;
   r3.head_skip1.clear();
   auto l3 = rl::fixture::raw_lines(r3);
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
 
   // 6: another instrument.
   RawRun r6 = small(6);
-  r6.instrument = "D22 ";
+  r6.instrument = "QX2 ";
   put(6, r6);
 
   // 7 and 999999: plain runs; 7 also in DIR and once more in 37 without
@@ -117,11 +118,11 @@ int main(int argc, char** argv) {
   put(37, rl::fixture::raw_lines(small(37)), false);
 
   // 10-14: counts at and one above the limits of 512.
-  put(10, seeded_run(10, 512, {512, 512, 0}, 512, {3}));
-  put(11, seeded_run(11, 513, {1, 1, 1}, 1, {3}));
-  put(12, seeded_run(12, 10, {2, 513, 1}, 1, {3}));
-  put(13, seeded_run(13, 10, {2, 2, 2}, 513, {3}));
-  put(14, seeded_run(14, 10, {513, 2, 2}, 1, {3}));
+  put(10, pattern_run(10, 512, {512, 512, 0}, 512, {3}));
+  put(11, pattern_run(11, 513, {1, 1, 1}, 1, {3}));
+  put(12, pattern_run(12, 10, {2, 513, 1}, 1, {3}));
+  put(13, pattern_run(13, 10, {2, 2, 2}, 513, {3}));
+  put(14, pattern_run(14, 10, {513, 2, 2}, 1, {3}));
 
   // 15, 16: 155 and 157 instrument integers.
   RawRun r15 = small(15);
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
   put(16, r16);
 
   // 17, 18: spectra of exactly 262100 counts, and one more.
-  put(17, seeded_run(17, 0, {0, 0, 0}, 0, {200000, 62100}));
-  put(18, seeded_run(18, 0, {0, 0, 0}, 0, {200000, 62101}));
+  put(17, pattern_run(17, 0, {0, 0, 0}, 0, {200000, 62100}));
+  put(18, pattern_run(18, 0, {0, 0, 0}, 0, {200000, 62101}));
 
   // 20-25: wrong markers.
   const char* wrong[][2] = {{"B1", "IIIIIIIJ"}, {"B5", "AAAAAAA"}, {"B13", "FFFFFFF F"},
@@ -151,21 +152,21 @@ int main(int argc, char** argv) {
   struct Cut { int32_t run; const char* before; } cuts[] = {
       {27, "H3"}, {28, "H2"}, {29, "S1/1"}, {30, "S0/2"}, {32, "S2/1"}, {36, "H7"}};
   for (const Cut& c : cuts) {
-    RawRun r = seeded_run(c.run, 30, {4, 3, 2}, 5, {12, 7});
+    RawRun r = pattern_run(c.run, 30, {4, 3, 2}, 5, {12, 7});
     r.spectra[1].before = {"free line"};
     auto l = rl::fixture::raw_lines(r);
     cut_before(l, c.before);
     put(c.run, l);
   }
   {
-    auto l = rl::fixture::raw_lines(seeded_run(31, 30, {4, 3, 2}, 5, {12, 25}));
+    auto l = rl::fixture::raw_lines(pattern_run(31, 30, {4, 3, 2}, 5, {12, 25}));
     l.resize(at(l, "S7/2") + 1);  // first of three value lines only
     put(31, l);
   }
 
   // 33: a negative count in the second spectrum.
   {
-    auto l = rl::fixture::raw_lines(seeded_run(33, 30, {4, 3, 2}, 5, {12, 7, 9}));
+    auto l = rl::fixture::raw_lines(pattern_run(33, 30, {4, 3, 2}, 5, {12, 7, 9}));
     set_ints(l, "S5/2", {-5, 0});
     put(33, l);
   }
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
 
   // 40: lower-case instrument, for a caller's own text rewrite.
   RawRun r40 = small(40);
-  r40.instrument = "d22";
+  r40.instrument = "qx2";
   put(40, r40);
 
   return failures ? 1 : 0;

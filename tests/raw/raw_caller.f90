@@ -35,13 +35,13 @@ program raw_caller
   extra = 0
 
   call env('QEV_DATA_PATH', 'raw/')
-  call env('QEV_INSTRUMENT', 'D11')
+  call env('QEV_INSTRUMENT', 'QX1')
   call env('QEV_DEBUG', '')
 
   ! Whole runs and the block limit.
   call rd(1)
   call check('three spectra of 100', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, &
-       'D11 ', 'sample 01', 'first raw run')
+       'QX1 ', 'sample 01', 'first raw run')
   call expect(devfil == 'raw/000001' .and. devfii == 11, 'name of run 1 in devfil')
   lim = [1, 6, 3, 0, 7, 1000, -1000, -1]
   do k = 1, size(lim)
@@ -49,14 +49,14 @@ program raw_caller
     call rd(1)
     select case (lim(k))
     case (1)
-      call check('limit 1', 1, 0, 1, 0, [none, none, none], none, 0, none, 'D11 ', 'sample 01', 'first raw run')
+      call check('limit 1', 1, 0, 1, 0, [none, none, none], none, 0, none, 'QX1 ', 'sample 01', 'first raw run')
     case (6)
-      call check('limit 6', 1, 0, 6, 200, [31, 5, 0], 17, 0, none, 'D11 ', 'sample 01', 'first raw run')
+      call check('limit 6', 1, 0, 6, 200, [31, 5, 0], 17, 0, none, 'QX1 ', 'sample 01', 'first raw run')
     case (3)
-      call check('limit 3', 1, 0, 3, 200, [31, none, none], none, 0, none, 'D11 ', 'sample 01', 'first raw run')
+      call check('limit 3', 1, 0, 3, 200, [31, none, none], none, 0, none, 'QX1 ', 'sample 01', 'first raw run')
     case default
       call check('limit 0, 7 and above, below 0', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, &
-           'D11 ', 'sample 01', 'first raw run')
+           'QX1 ', 'sample 01', 'first raw run')
     end select
   end do
   lmminp = -1
@@ -65,18 +65,18 @@ program raw_caller
   call env('QEV_DEBUG', 'yes')
   call rd(1)
   call check('trace of a whole run', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, &
-       'D11 ', 'sample 01', 'first raw run')
+       'QX1 ', 'sample 01', 'first raw run')
   call rd(0)
   call check('trace of run 0', 0, -1, 0, 0, [none, none, none], none, 0, none, '', '', '')
   call env('QEV_DEBUG', ' yes')
   call rd(7)
-  call check('debug value beginning with a blank', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('debug value beginning with a blank', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
   call env('QEV_DEBUG', '')
 
   ! The unit of tofofc.
   tofofc = 40
   call rd(7)
-  call check('unit 40', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('unit 40', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
   tofofc = 0
   call rd(7)
   call check('unit 0', 7, -1, 0, 0, [none, none, none], none, 0, none, '', '', '')
@@ -88,27 +88,27 @@ program raw_caller
   ! Limits of maxtof changed by the caller.
   maxtof(1) = 100
   call rd(1)
-  call check('text limit 100', 1, -1, 1, 200, [none, none, none], none, 0, none, 'D11 ', 'sample 01', 'first raw run')
+  call check('text limit 100', 1, -1, 1, 200, [none, none, none], none, 0, none, 'QX1 ', 'sample 01', 'first raw run')
   maxtof(1) = 200
   call rd(1)
-  call check('text limit 200', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, 'D11 ', 'sample 01', 'first raw run')
+  call check('text limit 200', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, 'QX1 ', 'sample 01', 'first raw run')
   maxtof(1) = 512
   maxtof(2) = 30
   call rd(1)
-  call check('parameter limit 30', 1, -1, 2, 200, [31, none, none], none, 0, none, 'D11 ', 'sample 01', 'first raw run')
+  call check('parameter limit 30', 1, -1, 2, 200, [31, none, none], none, 0, none, 'QX1 ', 'sample 01', 'first raw run')
   maxtof(2) = 512
   maxtof(4) = 299
   call rd(1)
-  call check('count limit 299', 1, -1, 7, 200, [31, 5, 0], 17, 100, 200, 'D11 ', 'sample 01', 'first raw run')
+  call check('count limit 299', 1, -1, 7, 200, [31, 5, 0], 17, 100, 200, 'QX1 ', 'sample 01', 'first raw run')
   maxtof(4) = 300
   call rd(1)
-  call check('count limit 300', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, 'D11 ', 'sample 01', 'first raw run')
+  call check('count limit 300', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, 'QX1 ', 'sample 01', 'first raw run')
   maxtof(4) = 262100
 
   ! The data path.
   call unenv('QEV_DATA_PATH')
   call rd(7)
-  call check('no data path', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('no data path', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
   call expect(devfil == '000007' .and. devfii == 7, 'name without a data path')
   call env('QEV_DATA_PATH', 'raw')
   call rd(7)
@@ -123,28 +123,28 @@ program raw_caller
   call unenv('QEV_INSTRUMENT')
   call rd(1)
   call check('no instrument configured', 1, -1, 0, 0, [none, none, none], none, 0, none, &
-       'D11 ', 'sample 01', 'first raw run')
+       'QX1 ', 'sample 01', 'first raw run')
   call rd(2)
   call check('blank instrument field, none configured', 2, 0, 7, 30, [4, 3, 2], 5, 12, 12, '    ', 'sample', 'fixture run')
-  call env('QEV_INSTRUMENT', 'd11')
+  call env('QEV_INSTRUMENT', 'qx1')
   call rd(7)
-  call check('configured name upper-cased', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
-  call env('QEV_INSTRUMENT', 'D11')
+  call check('configured name upper-cased', 7, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
+  call env('QEV_INSTRUMENT', 'QX1')
   call rd(2)
   call check('blank instrument field', 2, -1, 0, 0, [none, none, none], none, 0, none, '    ', 'sample', 'fixture run')
   call rd(6)
-  call check('another instrument', 6, -1, 0, 0, [none, none, none], none, 0, none, 'D22 ', 'sample', 'fixture run')
+  call check('another instrument', 6, -1, 0, 0, [none, none, none], none, 0, none, 'QX2 ', 'sample', 'fixture run')
 
   ! Head of the file.
   call rd(3)
   call check('version 0, short count line, implied decimals', 3, 0, 7, 80, [12, 0, 0], 10, 10, 10, &
-       'D11 ', 'sample', 'fixture run')
+       'QX1 ', 'sample', 'fixture run')
   call rd(4)
   call check('version 2', 4, -1, 0, 0, [none, none, none], none, 0, none, '', '', '')
   call rd(5)
-  call check('stored run number differs', 5, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('stored run number differs', 5, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
   call rd(999999)
-  call check('run 999999', 999999, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('run 999999', 999999, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
   call expect(devfil == 'raw/999999', 'name of run 999999')
   call rd(-1)
   call check('run -1', -1, -1, 0, 0, [none, none, none], none, 0, none, '', '', '')
@@ -165,53 +165,53 @@ program raw_caller
 
   ! Counts at the limits.
   call rd(10)
-  call check('512 text, 512 reals, 512 integers', 10, 0, 7, 512, [512, 512, 0], 512, 3, 3, 'D11 ', 'sample', 'fixture run')
+  call check('512 text, 512 reals, 512 integers', 10, 0, 7, 512, [512, 512, 0], 512, 3, 3, 'QX1 ', 'sample', 'fixture run')
   call rd(11)
-  call check('513 text characters', 11, -1, 1, 513, [none, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('513 text characters', 11, -1, 1, 513, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(14)
-  call check('513 reals in block 1', 14, -1, 2, 10, [513, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('513 reals in block 1', 14, -1, 2, 10, [513, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(12)
-  call check('513 reals in block 2', 12, -1, 3, 10, [2, 513, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('513 reals in block 2', 12, -1, 3, 10, [2, 513, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(13)
-  call check('513 integer parameters', 13, -1, 5, 10, [2, 2, 2], 513, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('513 integer parameters', 13, -1, 5, 10, [2, 2, 2], 513, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(15)
-  call check('155 instrument integers', 15, -1, 0, 0, [none, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('155 instrument integers', 15, -1, 0, 0, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(16)
-  call check('157 instrument integers', 16, -1, 0, 0, [none, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('157 instrument integers', 16, -1, 0, 0, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(17)
-  call check('262100 counts', 17, 0, 7, 0, [0, 0, 0], 0, 62100, 262100, 'D11 ', 'sample', 'fixture run')
+  call check('262100 counts', 17, 0, 7, 0, [0, 0, 0], 0, 62100, 262100, 'QX1 ', 'sample', 'fixture run')
   call rd(18)
-  call check('262101 counts', 18, -1, 7, 0, [0, 0, 0], 0, 62101, 200000, 'D11 ', 'sample', 'fixture run')
+  call check('262101 counts', 18, -1, 7, 0, [0, 0, 0], 0, 62101, 200000, 'QX1 ', 'sample', 'fixture run')
 
   ! Damaged bodies.
   call rd(20)
-  call check('bad instrument-integer marker', 20, -1, 0, 0, [none, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('bad instrument-integer marker', 20, -1, 0, 0, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(21)
-  call check('bad text marker', 21, -1, 1, 0, [none, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('bad text marker', 21, -1, 1, 0, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(22)
-  call check('bad marker of block 2', 22, -1, 3, 30, [4, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('bad marker of block 2', 22, -1, 3, 30, [4, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(23)
-  call check('bad integer marker', 23, -1, 5, 30, [4, 3, 2], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('bad integer marker', 23, -1, 5, 30, [4, 3, 2], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(24)
-  call check('bad data marker', 24, -1, 7, 30, [4, 3, 2], 5, 0, 0, 'D11 ', 'sample', 'fixture run')
+  call check('bad data marker', 24, -1, 7, 30, [4, 3, 2], 5, 0, 0, 'QX1 ', 'sample', 'fixture run')
   call rd(29)
-  call check('no spectrum', 29, -1, 7, 30, [4, 3, 2], 5, 0, 0, 'D11 ', 'sample', 'fixture run')
+  call check('no spectrum', 29, -1, 7, 30, [4, 3, 2], 5, 0, 0, 'QX1 ', 'sample', 'fixture run')
   call rd(32)
-  call check('end after a spectrum marker', 32, -1, 7, 30, [4, 3, 2], 5, 0, 0, 'D11 ', 'sample', 'fixture run')
+  call check('end after a spectrum marker', 32, -1, 7, 30, [4, 3, 2], 5, 0, 0, 'QX1 ', 'sample', 'fixture run')
   call rd(30)
-  call check('second spectrum missing', 30, -1, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('second spectrum missing', 30, -1, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
   extra = 10
   call rd(31)
-  call check('counts cut short', 31, -1, 7, 30, [4, 3, 2], 5, 25, 12, 'D11 ', 'sample', 'fixture run')
+  call check('counts cut short', 31, -1, 7, 30, [4, 3, 2], 5, 25, 12, 'QX1 ', 'sample', 'fixture run')
   extra = 0
   call rd(33)
-  call check('negative spectrum count', 33, -1, 7, 30, [4, 3, 2], 5, -5, 12, 'D11 ', 'sample', 'fixture run')
+  call check('negative spectrum count', 33, -1, 7, 30, [4, 3, 2], 5, -5, 12, 'QX1 ', 'sample', 'fixture run')
   call rd(34)
-  call check('negative text count', 34, 0, 7, -3, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('negative text count', 34, 0, 7, -3, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
   call rd(35)
-  call check('count not a number', 35, -1, 2, 30, [none, none, none], none, 0, none, 'D11 ', 'sample', 'fixture run')
+  call check('count not a number', 35, -1, 2, 30, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(37)
-  call check('last line without its line end', 37, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'D11 ', 'sample', 'fixture run')
+  call check('last line without its line end', 37, 0, 7, 30, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
 
   ! A file of the caller's own on the unit is closed by a failing call.
   open(34, file='own.txt', status='replace')

@@ -142,12 +142,12 @@ int main(int argc, char** argv) {
   const auto path = whole ? rl::raw::Path::WholeFile : rl::raw::Path::Unit;
   ::mkdir("raw", 0777);
   setenv("QEV_DATA_PATH", "raw/", 1);
-  setenv("QEV_INSTRUMENT", "D11", 1);
+  setenv("QEV_INSTRUMENT", "QX1", 1);
   maxtof_.lim[0] = kText;
   maxtof_.lim[1] = kPar;
   maxtof_.lim[3] = kCounts;
 
-  auto run = rl::fixture::seeded_run(1, 90, {7, 3, 0}, 12, {25, 13, 31});
+  auto run = rl::fixture::pattern_run(1, 90, {7, 3, 0}, 12, {25, 13, 31});
   run.medpar_skip = {"skipped"};
   run.rpar_skip[1] = {"skipped", "skipped"};
   run.spectra[1].before = {"free", "SSSSSSS"};

@@ -34,7 +34,7 @@ program raw_toup
   seen = 0
   calls = 0
   r = c_setenv('QEV_DATA_PATH' // c_null_char, 'raw/' // c_null_char, 1_c_int)
-  r = c_setenv('QEV_INSTRUMENT' // c_null_char, 'D22' // c_null_char, 1_c_int)
+  r = c_setenv('QEV_INSTRUMENT' // c_null_char, 'QX2' // c_null_char, 1_c_int)
   call numrd(ierr, 40, inst, id10, id20, ntext, text, nrp1, rp1, nrp2, rp2, nrp3, rp3, &
        nipar, ipar, nlast, ncount, counts)
   write(*, '(a,i0,a,a,a,i0,a,i0)') 'run 40: ierr ', ierr, ' inst [', inst, '] toup length ', seen, &
