@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -182,4 +184,36 @@ TEST_F(Files, HistoryTagTakesPrintableCharactersOverNoop) {
     std::snprintf(name, sizeof name, "g001400.%03d", e);
     EXPECT_EQ(lines_of(name)[4].substr(0, 4), c.tag);
   }
+}
+
+// Every file the writer writes reads back: values that do not fit their
+// columns, and values that are not numbers.
+TEST_F(Files, UnfitValuesReadBack) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  struct Case {
+    int k;  // descriptor, from 1
+    float in, back;
+  } cases[] = {
+      {1, 123456.0f, 99999.99f}, {2, -123456.0f, -9999.99f}, {3, -50000.5f, -50000.5f},
+      {4, -10000.0f, -10000.0f}, {5, -99999.0f, -99999.0f},  {6, inf, 99999.99f},
+      {7, -inf, -9999.99f},      {8, -9999.9990f, -9999.9990f},
+      {9, 2.0e9f, 1.0e9f},       {10, -1.0e8f, -1.0e8f},   {11, nan, nan},
+  };
+  Arrays a;
+  for (const Case& c : cases) a.par[c.k - 1] = c.in;
+  a.xq[0] = nan;
+  a.sq[0] = inf;
+  a.esq[0] = -inf;
+  int32_t n = 1;
+  ASSERT_EQ(call('W', 1500, 1, a, n), 0);
+  Arrays b;
+  ASSERT_EQ(call('R', 1500, 1, b, n), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    if (std::isnan(c.back)) EXPECT_TRUE(std::isnan(b.par[c.k - 1]));
+    else EXPECT_EQ(b.par[c.k - 1], c.back);
+  }
+  EXPECT_TRUE(std::isnan(b.xq[0]));
+  EXPECT_EQ(b.sq[0], inf);
+  EXPECT_EQ(b.esq[0], -inf);
 }
