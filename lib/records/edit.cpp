@@ -44,10 +44,10 @@ int special(char* b, float x, int w, bool plus) {
   int n = 0;
   bool sg = std::signbit(x) || plus;
   if (sg) t[n++] = std::signbit(x) ? '-' : '+';
-  if (w == 0 || w >= 8 + sg) {
+  if (w >= 8 + sg) {
     std::memcpy(t + n, "Infinity", 8);
     n += 8;
-  } else if (w >= 3 + sg) {
+  } else if (w == 0 || w >= 3 + sg) {
     std::memcpy(t + n, "Inf", 3);
     n += 3;
   } else {
@@ -282,28 +282,48 @@ int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus
   return w;
 }
 
+// 10^d as the runtime forms it for its G decision: repeated products in
+// single precision, the reciprocal for d < 0.
+float exp_single(int d) {
+  float r = 1.0f;
+  for (int i = 0; i < (d >= 0 ? d : -d); ++i) r *= 10;
+  return d >= 0 ? r : 1.0f / r;
+}
+
 int put_general(char* b, float x, int w, int d, int e, int k, bool plus) {
   if (!std::isfinite(x)) return special(b, x, w, plus);
-  if (d == 0) return -1;
+  float m = std::fabs(x);
+  // The choice between F and E form and the decade are made, as the runtime
+  // makes them, by comparing with bounds rounded to single precision.
+  const float r = 0.5f;
+  float exp_d = exp_single(d);
+  float r_sc = 1 - r / exp_d;
+  volatile float temp = static_cast<float>(0.1 * r_sc);
+  if (d == 0 || (m > 0 && (m < temp || r >= exp_d - m))) return put_exp(b, x, w, d, e, k, 'E', plus);
+  int mid = 0, low = 0, high = d + 1, lbound = 0, ubound = d + 1;
+  while (low <= high) {
+    mid = (low + high) / 2;
+    temp = exp_single(mid - 1) * r_sc;
+    if (m < temp) {
+      ubound = mid;
+      if (ubound == lbound + 1) break;
+      high = mid - 1;
+    } else if (m > temp) {
+      lbound = mid;
+      if (ubound == lbound + 1) { ++mid; break; }
+      low = mid + 1;
+    } else {
+      ++mid;
+      break;
+    }
+  }
   int n = e < 0 ? 4 : e + 2;
-  double v = std::fabs(static_cast<double>(x));
-  int e10;
-  if (v == 0) {
-    e10 = 1;
-  } else {
-    char* t = b + w + d + 300;
-    auto r = std::to_chars(t, t + d + 48, v, std::chars_format::scientific, d - 1);
-    *r.ptr = 0;
-    const char* q = std::strchr(t, 'e');
-    e10 = std::atoi(q + 1) + 1;
-  }
-  if (e10 >= 0 && e10 <= d && w - n > 0) {
-    int r = put_fixed(b, x, w - n, d - e10, 0, plus);
-    if (b[0] == '*') return stars(b, w);
-    std::memset(b + r, ' ', static_cast<size_t>(n));
-    return w;
-  }
-  return put_exp(b, x, w, d, e, k, 'E', plus);
+  if (n >= w) n = w - 1;
+  int dd = m == 0 ? d - 1 : d + 1 - mid;
+  int got = put_fixed(b, x, w - n, dd, 0, plus);
+  if (got <= 0 || b[0] == '*') return stars(b, w);
+  std::memset(b + got, ' ', static_cast<size_t>(n));
+  return w;
 }
 
 bool to_float(const char* first, const char* last, float& v) {

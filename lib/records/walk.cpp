@@ -209,13 +209,23 @@ struct Reader {
   int scale = 0;
   bool plus = false, bz = false;
 
-  Reader(Source& s, std::span<const In> items) : src(s), cur{items}, comma_ends(!s.internal()) {}
+  bool trim;
+
+  Reader(Source& s, std::span<const In> items, bool trim_internal)
+      : src(s), cur{items}, comma_ends(!s.internal()), trim(trim_internal && s.internal()) {}
 
   bool more() { return cur.more(); }
   int next_record() {
     pos = 0;
     int s = src.next(rec);
-    if (s == kOk) return kOk;
+    if (s == kOk) {
+      if (trim) {
+        size_t n = rec.size();
+        while (n > 0 && rec[n - 1] == ' ') --n;
+        rec = rec.substr(0, n);
+      }
+      return kOk;
+    }
     rec = {};
     return s == kEnd ? kEnd : kError;
   }
@@ -282,7 +292,7 @@ int write(const Format& f, std::span<const Out> items, std::string& out) {
 
 int read(const Format& f, std::span<const In> items, Source& src) {
   if (!f.ok) return kError;
-  Reader r(src, items);
+  Reader r(src, items, f.trim_internal);
   if (int s = r.next_record()) return s;
   return walk(f, r);
 }
