@@ -168,6 +168,26 @@ void read_cases() {
     for (const char* r : {"", "ab", "abcd", "abcdef", "abcdefghijklmnop", "   x  "})
       for (int tl : {1, 4, 10}) one(3, 1, tl, fm, r);
   one(3, 3, 4, "(3A)", "D22 run1234567sample");
+  // List-directed: each line alone, and as the dialogue reads it, typed
+  // part then a default tail.
+  const char* lines[] = {
+      "1.5 2", "", "1 2 /", "1,,3", "1 2 3 4 5 6 7 8", "abc", "1e2", "2*3.5 1d1 -.5E-1", "2* 7", "3 4", "1.5",
+      ",5", " , ,", "1 , 2", "1,2,", "5/", "1+2", "1.e2", ".5", ".", "+", "-5", "1e", "0*5", "2*", "*5",
+      "3*1,2", "'ab' 'c''d'", "ab cd", "\"x y\",z", "1\t2", "inf nan -Infinity", "1e50", "1e-50",
+      "2147483648", "-2147483648", "12345678901", "1.5e3.2", "1.5 abc", "7,", "1/2", "1 2 3 4 5 6,", ", 1",
+  };
+  for (const char* t : lines) {
+    std::string typed(t), flt = typed, itail = typed;
+    flt.resize(80, ' ');
+    flt += " 0,0,0,0,0,0 /";
+    itail.resize(60, ' ');
+    itail += " 0,0,0,0/";
+    one(5, 6, 0, "list", typed);
+    one(5, 6, 0, "list", flt);
+    one(4, 4, 0, "list", typed);
+    one(4, 4, 0, "list", itail);
+    one(6, 3, 4, "list", typed);
+  }
   std::fclose(f);
 }
 

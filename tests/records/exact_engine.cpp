@@ -58,24 +58,21 @@ int reads() {
       std::vector<float> rv(static_cast<size_t>(n), std::bit_cast<float>(0x7F7F7F7F));
       size_t len = static_cast<size_t>(tl > 0 ? tl : 1);
       std::string tv(len * static_cast<size_t>(n), '#');
-      rec::In item = kind == 1   ? rec::Is(iv.data(), n)
-                     : kind == 2 ? rec::Rs(rv.data(), n)
-                                 : rec::As(tv.data(), static_cast<int>(len), n);
-      int st;
-      if (internal) {
-        rec::RecordSource src(record);
-        st = rec::read(fmt, {item}, src);
-      } else {
-        std::string file = record + "\n";
-        rec::TextSource src(file);
-        st = rec::read(fmt, {item}, src);
-      }
+      int k = kind > 3 ? kind - 3 : kind;
+      rec::In item = k == 1   ? rec::Is(iv.data(), n)
+                     : k == 2 ? rec::Rs(rv.data(), n)
+                              : rec::As(tv.data(), static_cast<int>(len), n);
+      std::string file = record + "\n";
+      rec::RecordSource one(record);
+      rec::TextSource whole(file);
+      rec::Source& src = internal ? static_cast<rec::Source&>(one) : whole;
+      int st = kind > 3 ? rec::read_list({item}, src) : rec::read(fmt, {item}, src);
       if (st > 0) st = 1;
       std::printf("%s [%s] %c %d", fmt.c_str(), record.c_str(), internal ? 'I' : 'E', st);
       if (st == 0)
         for (int i = 0; i < n; ++i) {
-          if (kind == 1) std::printf(" %08X", static_cast<uint32_t>(iv[static_cast<size_t>(i)]));
-          else if (kind == 2) std::printf(" %08X", std::bit_cast<uint32_t>(rv[static_cast<size_t>(i)]));
+          if (k == 1) std::printf(" %08X", static_cast<uint32_t>(iv[static_cast<size_t>(i)]));
+          else if (k == 2) std::printf(" %08X", std::bit_cast<uint32_t>(rv[static_cast<size_t>(i)]));
           else std::printf(" [%s]", tv.substr(static_cast<size_t>(i) * len, len).c_str());
         }
       std::printf("\n");

@@ -1,6 +1,8 @@
 ! The Fortran runtime's own formatted WRITE and READ on the cases, as the
 ! reference the engine must match byte for byte.
 ! Usage: exact_ref W < write_cases.txt, exact_ref R < read_cases.txt
+! Read kinds: 1 integer, 2 real, 3 text (formatted); 4, 5, 6 the same
+! list-directed (the format line is then only a label).
 program exact_ref
   implicit none
   character(len=8) :: mode
@@ -72,8 +74,28 @@ contains
       allocate(character(len=max(tl,1)) :: tv(n))
       iv = int(z'7F7F7F7F')
       rv = transfer(int(z'7F7F7F7F'), 1.0)
-      tv = repeat('#', len(tv))
-      if (internal) then
+      tv(:) = repeat('#', len(tv))
+      if (kind >= 4) then
+        if (internal) then
+          select case (kind)
+          case (4)
+            read(rline(1:l), *, iostat=ios) iv(1:n)
+          case (5)
+            read(rline(1:l), *, iostat=ios) rv(1:n)
+          case default
+            read(rline(1:l), *, iostat=ios) tv
+          end select
+        else
+          select case (kind)
+          case (4)
+            read(10, *, iostat=ios) iv(1:n)
+          case (5)
+            read(10, *, iostat=ios) rv(1:n)
+          case default
+            read(10, *, iostat=ios) tv
+          end select
+        end if
+      else if (internal) then
         select case (kind)
         case (1)
           read(rline(1:l), rfmt, iostat=ios) iv(1:n)
@@ -100,9 +122,9 @@ contains
       if (st == 0) then
         do i = 1, n
           select case (kind)
-          case (1)
+          case (1, 4)
             write(6, '(1X,Z8.8)', advance='no') iv(i)
-          case (2)
+          case (2, 5)
             write(6, '(1X,Z8.8)', advance='no') transfer(rv(i), 0)
           case default
             write(6, '(1X,3A)', advance='no') '[', tv(i), ']'
