@@ -229,6 +229,20 @@ struct Writer {
   }
 };
 
+// Index of the first ',' in p[0, n), or n; eight bytes at a time.
+inline size_t find_comma(const char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    x ^= 0x2C2C2C2C2C2C2C2Cull;
+    if ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) break;
+  }
+  for (; i < n; ++i)
+    if (p[i] == ',') return i;
+  return n;
+}
+
 struct Reader {
   Source& src;
   Cursor<In> cur;
@@ -270,8 +284,8 @@ struct Reader {
     if (pos >= rec.size()) { pos += static_cast<size_t>(w); return {}; }
     std::string_view f = rec.substr(pos, std::min(static_cast<size_t>(w), rec.size() - pos));
     if (numeric && comma_ends) {
-      for (size_t c = 0; c < f.size(); ++c)
-        if (f[c] == ',') { pos += c + 1; return f.substr(0, c); }
+      size_t c = find_comma(f.data(), f.size());
+      if (c < f.size()) { pos += c + 1; return f.substr(0, c); }
     }
     pos += static_cast<size_t>(w);
     return f;
