@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   giza-dev
   clang libclang-rt-14-dev
-  xvfb xauth tmux
+  xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
 )
 

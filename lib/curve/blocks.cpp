@@ -1,0 +1,98 @@
+// Shared blocks of the curve unit, with their program-load values. The
+// detector unit and the calling programs reach the same storage by name.
+#include <cstddef>
+
+#include "reducelib/curve.h"
+
+namespace {
+
+template <size_t N>
+constexpr void put(char (&dst)[N], const char* s) {
+  size_t i = 0;
+  for (; s[i] && i < N; ++i) dst[i] = s[i];
+  for (; i < N; ++i) dst[i] = ' ';
+}
+
+// 40 names: the 32 given, the rest blank.
+constexpr qcurv_names_block names(const char* const (&given)[32]) {
+  qcurv_names_block b{};
+  for (int k = 0; k < 40; ++k) put(b.name[k], k < 32 ? given[k] : "");
+  return b;
+}
+
+constexpr const char* kSans[32] = {
+    "Theta-0 Detector offset angle", "X0 cms Beam centre", "Y0 cms Beam centre",
+    "Delta-R cms regrouping step", "SD m Sample-detector distance",
+    "Angstroms incident wavelength", "m collimation distance", "concentration",
+    "ISUM central window sum", "flux monitor counts", "degrees detector sector width",
+    "degrees sector orientation", "% FWHM_wavelength spread", "mm source slit width x",
+    "mm source slit height y", "mm sample width x", "mm sample height y",
+    "mm detector x pixel size", "mm detector y pixel size", "degrees sample normal/beam",
+    "K sample temperature", "sample transmission", "mm sample thickness",
+    "counting time secs", "reserved", "reserved", "reserved", "reserved", "reserved",
+    "reserved", "reserved", "reserved"};
+
+constexpr const char* kRefl[32] = {
+    "Theta-0 Detector offset angle", "X0 cms Beam centre", "Y0 cms Beam centre",
+    "S2_S m Slit2-sample distance", "SD m Sample-detector distance",
+    "Angstroms incident wavelength", "m collimation S1_S2 distance", "concentration",
+    "ISUM central window sum", "flux monitor counts", "mm S1_width x  (if fixed)",
+    "mm S1_height y", "% wavelength spread", "mm S2_width x  (if fixed)",
+    "mm S2_height y", "mm sample width x", "mm sample height y",
+    "mm detector x pixel size", "mm detector y pixel size", "", "K sample temperature",
+    "", "", "counting time secs", "reserved", "reserved", "reserved", "reserved",
+    "reserved", "reserved", "reserved", "reserved"};
+
+constexpr qcurvc_block blank_lines() {
+  qcurvc_block b{};
+  for (auto& l : b.line) put(l, "");
+  return b;
+}
+
+}  // namespace
+
+// Aligned as the Fortran compiler aligns a COMMON of the same name, so the
+// linker takes our definition without complaint.
+#define RL_BLOCK alignas(32)
+
+extern "C" {
+RL_BLOCK constinit qcurv_names_block qcurvs_ = names(kSans);
+RL_BLOCK constinit qcurv_names_block qcurvr_ = names(kRefl);
+RL_BLOCK qcurv_names_block qcurvd_ = {};
+RL_BLOCK qcurvl_block qcurvl_ = {1, 180, 10, 20, 0};
+RL_BLOCK qcurvy_block qcurvy_ = {32, 6};
+RL_BLOCK qcurvx_block qcurvx_ = {0, 0};
+RL_BLOCK constinit qcurvc_block qcurvc_ = blank_lines();
+RL_BLOCK qcurvp_block qcurvp_ = {};
+RL_BLOCK rginst_block rginst_ = {{' ', ' ', ' ', ' '}};
+RL_BLOCK qcurvb_block qcurvb_ = {};
+RL_BLOCK qcurvi_block qcurvi_ = {};
+RL_BLOCK mrname_block mrname_ = {};
+RL_BLOCK rgiec_block rgiec_ = {};
+RL_BLOCK rgiex_block rgiex_ = {0};
+RL_BLOCK rgpdh_block rgpdh_ = {};
+RL_BLOCK mskflc_block mskflc_ = {};
+RL_BLOCK newmask_block newmask_ = {};
+RL_BLOCK mskfll_block mskfll_ = {};
+RL_BLOCK version_block version_ = {};
+RL_BLOCK logus_block logus_ = {0.0f, 0};
+}
+
+static_assert(sizeof(qcurv_names_block) == 1200);
+static_assert(sizeof(qcurvl_block) == 20 && offsetof(qcurvl_block, setup) == 16);
+static_assert(sizeof(qcurvy_block) == 8 && offsetof(qcurvy_block, lunout) == 4);
+static_assert(sizeof(qcurvx_block) == 8 && offsetof(qcurvx_block, npar) == 4);
+static_assert(sizeof(qcurvc_block) == 800);
+static_assert(sizeof(qcurvp_block) == 80);
+static_assert(sizeof(rginst_block) == 4);
+static_assert(sizeof(qcurvb_block) == 32);
+static_assert(sizeof(qcurvi_block) == 24);
+static_assert(sizeof(mrname_block) == 30);
+static_assert(sizeof(rgiec_block) == 80);
+static_assert(sizeof(rgiex_block) == 4);
+static_assert(sizeof(rgpdh_block) == 72 && offsetof(rgpdh_block, i) == 40);
+static_assert(sizeof(mskflc_block) == 30);
+static_assert(sizeof(newmask_block) == 8);
+static_assert(sizeof(mskfll_block) == 16);
+static_assert(sizeof(version_block) == 8 && offsetof(version_block, word) == 0);
+static_assert(sizeof(logus_block) == 8 && offsetof(logus_block, lun) == 4);

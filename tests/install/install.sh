@@ -1,0 +1,38 @@
+# Install into a fresh prefix, then build callers the three ways a user
+# does: pkg-config (shared), pkg-config with the static archive, CMake.
+. "$ROOT/tests/support/common.sh"
+P="$SCRATCH/prefix with space"
+cmake --install "$BUILD" --prefix "$P" > install.log || { echo "FAIL install"; cat install.log; exit 1; }
+# The .pc file finds its prefix from where it lies, so a moved tree works.
+mv "$P" "$SCRATCH/moved"; P="$SCRATCH/moved"
+pc=$(ls "$P"/lib*/pkgconfig/reducelib.pc)
+export PKG_CONFIG_PATH=$(dirname "$pc")
+cp "$SRC/caller.f90" "$SRC/caller.f" .
+# A sanitized library needs its runtime in the caller too.
+F=${RL_CALLER_FLAGS:-}
+
+gfortran $F caller.f90 -o shared $(pkg-config --cflags --libs reducelib) 2> build.log || { echo "FAIL shared build"; cat build.log; exit 1; }
+./shared > shared.out
+printf 'trimmd=3\nnowstr=T\nfldate=T\n' > want.out
+check_file "pkg-config shared link" want.out shared.out
+check_eq "shared library used" "yes" "$(ldd ./shared | grep -q "$P" && echo yes)"
+
+lib=$(dirname "$(ls "$P"/lib*/libreducelib.a)")
+gfortran $F caller.f90 -o static $(pkg-config --cflags reducelib) "$lib/libreducelib.a" \
+  $(pkg-config --static --libs-only-l reducelib | sed 's/-lreducelib//') $(pkg-config --static --libs-only-L reducelib) 2> build.log \
+  || { echo "FAIL static build"; cat build.log; exit 1; }
+./static > static.out
+check_file "static link" want.out static.out
+# Every block binds to the caller's COMMON without a size or alignment clash.
+check_eq "static link without warnings" "" "$(grep -i warning build.log)"
+check_eq "no shared reducelib in static build" "" "$(ldd ./static | grep reducelib)"
+
+gfortran $F -ffixed-form caller.f -o fixed $(pkg-config --cflags --libs reducelib) 2> build.log || { echo "FAIL fixed-form build"; cat build.log; exit 1; }
+check_eq "fixed-form include" "trimmd=2" "$(./fixed)"
+
+mkdir consumer && cp "$SRC/CMakeLists.txt.in" consumer/CMakeLists.txt && cp caller.f90 consumer/
+cmake -S consumer -B consumer/build -DCMAKE_PREFIX_PATH="$P" -DCMAKE_EXE_LINKER_FLAGS="$F" > cmake.log 2>&1 && cmake --build consumer/build >> cmake.log 2>&1 \
+  || { echo "FAIL cmake package"; tail -20 cmake.log; exit 1; }
+(cd consumer && ./build/consumer) > cmake.out
+check_file "CMake package" want.out cmake.out
+finish
