@@ -34,13 +34,10 @@ struct Curve {
 void lib_write_read(benchmark::State& st) {
   const int n = static_cast<int>(st.range(0));
   Curve c(n), back(n);
-  qcurvl_.setup = 0;
   logus_.sw = 1.0f;
+  qcurvl_.maxpts = n;  // kept by the set-up of the first call
   int32_t ierr = 0, irun = 1, irunx = 1, npts = n, nread = 0;
   char title[80] = "benchmark curve";
-  qcurv_(&ierr, "R", &irun, &irunx, title, back.par.data(), &nread, back.xq.data(),
-         back.sq.data(), back.esq.data(), "BNCH", 1, 80, 4);  // set-up (no such file)
-  qcurvl_.maxpts = n;
   for (auto _ : st) {
     irunx = 1;
     qcurv_(&ierr, "W", &irun, &irunx, title, c.par.data(), &npts, c.xq.data(), c.sq.data(),

@@ -26,7 +26,8 @@ namespace rec = rl::rec;
 void parameter_record(int i, float v, std::string_view name, std::string& out) {
   const bool whole = i == 9 || i == 10;
   const size_t at = out.size();
-  rec::write(whole ? "(F10.0,' ! ',A30)" : "(F10.4,' ! ',A30)", {rec::R(float{v}), rec::A(name)}, out);
+  rec::write(whole ? "(F10.0,' ! ',A30)" : "(F10.4,' ! ',A30)", {rec::R(float{v}), rec::A(name)},
+             out);
   if (!whole && out[at] == '*') {
     out.resize(at);
     rec::write("(F10.3,' ! ',A30)", {rec::R(float{v}), rec::A(name)}, out);
@@ -147,9 +148,11 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
     m.append(rl::view(mskflc_.text).substr(0, 24));
     rl::assign(maname_.text, m);
   }
-  rec::write("(A4,2X,A20,4X,A30)", {rec::A(rl::view(prnam_.text)), rec::A({date, 20}),
-                                    rec::A(rl::view(maname_.text))}, buf);
-  if (nt > 0) rec::write("(A80)", {rec::As(static_cast<const char*>(qcurvc_.line[0]), 80, nt)}, buf);
+  rec::write("(A4,2X,A20,4X,A30)",
+             {rec::A(rl::view(prnam_.text)), rec::A({date, 20}), rec::A(rl::view(maname_.text))},
+             buf);
+  if (nt > 0)
+    rec::write("(A80)", {rec::As(static_cast<const char*>(qcurvc_.line[0]), 80, nt)}, buf);
   // Names past the table are blank; the values are all written.
   static const std::string kBlankName(30, ' ');
   for (int i = 1; i <= np; ++i)
@@ -158,8 +161,10 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   if (ne > 0) rec::write("(5E16.8)", {rec::Rs(static_cast<const float*>(qcurvp_.value), ne)}, buf);
   const int64_t nxy = int64_t{isize[3]} * isize[4];
   const int ncell = static_cast<int>(std::clamp<int64_t>(nxy, 0, INT32_MAX));
-  if (isize[4] > 0) rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(data), ncell)}, buf);
-  if (isize[5] > 0) rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(derr), ncell)}, buf);
+  if (isize[4] > 0)
+    rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(data), ncell)}, buf);
+  if (isize[5] > 0)
+    rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(derr), ncell)}, buf);
   if (!file.put(buf) || !file.close()) return fail();
 
   const char* cmd = std::getenv("SAS_EXTRA_T");
