@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,7 @@ struct Arrays {
 int32_t call(char op, int32_t run, int32_t ext, Arrays& a, int32_t& npts) {
   int32_t ierr = 0;
   char title[80];
+  std::memset(title, ' ', sizeof title);
   qcurv_(&ierr, &op, &run, &ext, title, a.par.data(), &npts, a.xq.data(), a.sq.data(),
          a.esq.data(), "TEST", 1, 80, 4);
   return ierr;
