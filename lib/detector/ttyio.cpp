@@ -5,7 +5,7 @@
 #include "reducelib/detector.h"
 
 extern "C" {
-ttyio_block ttyio_ = {5, 6, 0};
+alignas(32) ttyio_block ttyio_ = {5, 6, 0};  // as a COMMON block is aligned
 }
 
 static_assert(sizeof(ttyio_block) == 12);

@@ -1,0 +1,74 @@
+// Shared blocks of the 2-D unit, with their program-load values.
+#include <cstddef>
+
+#include "reducelib/detector.h"
+
+namespace {
+
+// A blank-padded text of N characters from a literal, at compile time.
+template <size_t N>
+struct Padded {
+  char c[N];
+  constexpr Padded(const char* s) : c{} {
+    size_t i = 0;
+    for (; i < N && s[i]; ++i) c[i] = s[i];
+    for (; i < N; ++i) c[i] = ' ';
+  }
+};
+
+constexpr const char* kNames[40] = {
+    "Theta-0 Detector offset angle", "X0 cms Beam centre", "Y0 cms Beam centre",
+    "Delta-R cms regrouping step", "SD m Sample-detector distance",
+    "Angstroms incident wavelength", "m collimation distance", "concentration",
+    "ISUM central window sum", "flux monitor counts", "degrees detector sector width",
+    "degrees sector orientation", "% FWHM_wavelength spread", "mm source slit width x",
+    "mm source slit height y", "mm sample width x", "mm sample height y",
+    "mm detector x pixel size", "mm detector y pixel size", "degrees sample normal/beam",
+    "K sample temperature", "sample transmission", "mm sample thickness",
+    "counting time secs", "reserved", "reserved", "reserved", "reserved", "reserved",
+    "reserved", "reserved", "reserved", "", "", "", "", "", "", "", ""};
+
+constexpr detmapd_block initial_names() {
+  detmapd_block b{};
+  for (int k = 0; k < 40; ++k) {
+    Padded<30> p(kNames[k]);
+    for (int i = 0; i < 30; ++i) b.name[k][i] = p.c[i];
+  }
+  return b;
+}
+
+template <typename B, size_t N>
+constexpr B blank_text() {
+  B b{};
+  for (size_t i = 0; i < N; ++i) b.text[i] = ' ';
+  return b;
+}
+
+}  // namespace
+
+// Aligned as the Fortran compiler aligns a COMMON block of the same name.
+extern "C" {
+alignas(32) rsunit_block rsunit_ = {33};
+alignas(32) detmapd_block detmapd_ = initial_names();
+alignas(32) prname_block prname_ = blank_text<prname_block, 4>();
+alignas(32) rsab_block rsab_ = {};
+alignas(32) maxarr_block maxarr_ = {0, 0, 0, 0};
+alignas(32) liminp_block liminp_ = {0};
+alignas(32) rserr_block rserr_ = {0};
+alignas(32) prnam_block prnam_ = blank_text<prnam_block, 4>();
+alignas(32) maname_block maname_ = blank_text<maname_block, 30>();
+alignas(32) detmapp_block detmapp_ = {};
+alignas(32) rsx_block rsx_ = blank_text<rsx_block, 30>();
+alignas(32) rsxt_block rsxt_ = blank_text<rsxt_block, 512>();
+}
+
+static_assert(sizeof(rsunit_block) == 4);
+static_assert(sizeof(detmapd_block) == 1200);
+static_assert(sizeof(prname_block) == 4);
+static_assert(sizeof(rsab_block) == 512);
+static_assert(sizeof(maxarr_block) == 16 && offsetof(maxarr_block, npar) == 4 &&
+              offsetof(maxarr_block, nextra) == 8 && offsetof(maxarr_block, ncell) == 12);
+static_assert(sizeof(liminp_block) == 4 && sizeof(rserr_block) == 4);
+static_assert(sizeof(prnam_block) == 4 && sizeof(maname_block) == 30);
+static_assert(sizeof(detmapp_block) == 512);
+static_assert(sizeof(rsx_block) == 30 && sizeof(rsxt_block) == 512);

@@ -1,0 +1,449 @@
+// numrd, intf, skipp: raw instrument runs read by run number.
+#include "raw/reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "records/unit.h"
+#include "reducelib/raw.h"
+#include "reducelib/text.h"
+#include "text/field.h"
+
+namespace rl::raw {
+namespace {
+
+constexpr int kTerminal = 6;
+// Larger regular files are read record by record rather than held whole.
+constexpr off_t kWholeFileMax = off_t{256} << 20;
+
+struct Formats {
+  const rec::Format& marker = rec::format("(a)");
+  const rec::Format& ints = rec::format("(10i8)");
+  const rec::Format& chars = rec::format("(80a1)");
+  const rec::Format& reals = rec::format("(5e16.8)");
+  const rec::Format& ident = rec::format("(3a)");
+  const rec::Format& trace = rec::format("(a,a)");
+  const rec::Format& failure = rec::format("(a,a/a,a)");
+};
+const Formats& fmt() {
+  static const Formats f;
+  return f;
+}
+
+// The step label that the trace and the failure message print.
+class Steps {
+ public:
+  explicit Steps(bool trace) : trace_(trace) { std::memset(label_, ' ', sizeof label_); }
+
+  void at(std::string_view label, bool traced) {
+    assign(label_, label);
+    if (traced && trace_) {
+      const rec::Out line[] = {rec::A(" NUMRD - debug reached test for "), rec::A(view(label_))};
+      rec::write_unit(kTerminal, fmt().trace, line);
+    }
+  }
+
+  // The two-line message; the name shows the first devfii characters.
+  void fail() const {
+    int n = std::clamp(devfii_.len, 0, static_cast<int>(sizeof devfil_.name));
+    const rec::Out lines[] = {rec::A(" NUMRD: Error - invalid - "), rec::A(view(label_)),
+                              rec::A(" Currently reading : "),
+                              rec::A(std::string_view(devfil_.name, static_cast<size_t>(n)))};
+    rec::write_unit(kTerminal, fmt().failure, lines);
+  }
+
+ private:
+  bool trace_;
+  char label_[16];
+};
+
+// One "(i8)" field as instruments write it: blanks, an optional minus, then
+// digits up to the end of the field. Anything else is left to the engine.
+bool plain_int(const char* f, int32_t& v) {
+  int i = 0;
+  while (i < 8 && f[i] == ' ') ++i;
+  if (i == 8) return false;  // a blank field
+  bool neg = false;
+  if (i < 8 && f[i] == '-') {
+    neg = true;
+    ++i;
+  }
+  if (i >= 8) return false;  // no digit
+  int32_t x = 0;  // at most eight digits: no overflow
+  for (; i < 8; ++i) {
+    unsigned d = static_cast<unsigned char>(f[i]) - '0';
+    if (d > 9) return false;
+    x = x * 10 + static_cast<int32_t>(d);
+  }
+  v = neg ? -x : x;
+  return true;
+}
+
+// Reads a marker line; true when it starts with the wanted eight columns.
+bool marker_is(rec::Source& src, const char* want) {
+  char m[8];
+  if (rec::read(fmt().marker, {rec::A(m, 8)}, src) != rec::kOk) return false;
+  return std::memcmp(m, want, 8) == 0;
+}
+
+// Count line: a count and a skip count.
+bool count_line(rec::Source& src, int32_t& count, int32_t& nskip) {
+  return rec::read(fmt().ints, {rec::I(count), rec::I(nskip)}, src) == rec::kOk;
+}
+
+// One block done: true when the block limit has just reached 0. The
+// decrement wraps as the caller's integer would.
+bool limit_reached(int32_t* nblk) {
+  *nblk = static_cast<int32_t>(static_cast<uint32_t>(*nblk) - 1u);
+  return *nblk == 0;
+}
+
+// Step 1 of numrd: the outputs that every call blanks or zeroes.
+void clear_outputs(char* inst, int inst_len, char* idnt10, int idnt10_len, char* idnt20,
+                   int idnt20_len, const Results& r) {
+  Field(inst, std::min(inst_len, 4)).blank();
+  Field(idnt10, std::min(idnt10_len, 10)).blank();
+  Field(idnt20, std::min(idnt20_len, 20)).blank();
+  *r.ntext = 0;
+  *r.nlast = 0;
+  int npar = maxtof_.lim[1];
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < npar; ++i) r.rpar[k][i] = 0.0f;
+  for (int i = 0; i < npar; ++i) r.ipar[i] = 0;
+  if (maxtof_.lim[0] > 0) std::memset(r.text, ' ', static_cast<size_t>(maxtof_.lim[0]));
+}
+
+// An environment variable as a Fortran text of n characters.
+void env_field(const char* name, char* out, int n) {
+  const char* v = std::getenv(name);
+  Field(out, n).set(v ? std::string_view(v) : std::string_view());
+}
+
+// Records of a file held in memory, ended as the runtime ends them on a
+// formatted read: at a line feed, at a carriage return, or at both together
+// (rec::TextSource ends them at line feeds only).
+class FileRecords : public rec::Source {
+ public:
+  explicit FileRecords(std::string_view text) : text_(text) {}
+  int next(std::string_view& rec) override {
+    if (pos_ >= text_.size()) return rec::kEnd;
+    const char* b = text_.data() + pos_;
+    size_t left = text_.size() - pos_;
+    const void* lf = std::memchr(b, '\n', left);
+    size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - b) : left;
+    const void* cr = std::memchr(b, '\r', n);
+    if (cr) n = static_cast<size_t>(static_cast<const char*>(cr) - b);
+    rec = std::string_view(b, n);
+    pos_ += n + 1;
+    if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return rec::kOk;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// The whole of a regular file, read at once; false when it cannot be read.
+bool slurp(const std::string& name, std::string& data) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok) {
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < data.size()) {
+      ssize_t k = ::read(fd, data.data() + got, data.size() - got);
+      if (k < 0) { ok = false; break; }
+      if (k == 0) break;
+      got += static_cast<size_t>(k);
+    }
+    data.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool whole_file_fits(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileMax;
+}
+
+// Head of the file (run marker to identification line), then the body.
+// Returns after the unit of tofofc is closed on every path.
+void read_file(rec::Source& src, int32_t* ierr, Steps& st, bool trace, int32_t* nblk,
+               const char (&instrument)[4], char* inst, int inst_len, char* idnt10,
+               int idnt10_len, char* idnt20, int idnt20_len, const Results& r) {
+  const int unit = tofofc_.unit;
+  auto fail = [&] {
+    st.fail();
+    unit::close(unit);
+  };
+
+  st.at("record 1", false);
+  if (!marker_is(src, "RRRRRRRR")) return fail();
+
+  st.at("numor", true);
+  int32_t stored = 0, k1 = 0, version = 0;
+  if (rec::read(fmt().ints, {rec::I(stored), rec::I(k1), rec::I(version)}, src) != rec::kOk)
+    return fail();
+
+  st.at("version", true);
+  if (version > 1) return fail();
+  skip(src, k1);
+
+  st.at("header text", true);
+  char line[8];
+  int32_t unused = 0, k2 = 0;
+  if (rec::read(fmt().marker, {rec::A(line, 8)}, src) != rec::kOk) return fail();
+  if (!count_line(src, unused, k2)) return fail();
+  skip(src, k2);
+  char id4[4], id10[10], id20[20];
+  if (rec::read(fmt().ident, {rec::A(id4, 4), rec::A(id10, 10), rec::A(id20, 20)}, src) !=
+      rec::kOk)
+    return fail();
+  Field(inst, std::min(inst_len, 4)).set(view(id4));
+  Field(idnt10, std::min(idnt10_len, 10)).set(view(id10));
+  Field(idnt20, std::min(idnt20_len, 20)).set(view(id20));
+
+  st.at("inst", true);
+  if (std::memcmp(id4, instrument, 4) != 0) return fail();
+
+  read_body(src, ierr, trace, nblk, r);
+  unit::close(unit);
+}
+
+}  // namespace
+
+namespace {
+// One record of the file handed to the engine alone. Not a RecordSource:
+// that is an internal record, where a comma does not end a field.
+class FileRecord : public rec::Source {
+ public:
+  explicit FileRecord(std::string_view rec) : rec_(rec) {}
+  int next(std::string_view& rec) override {
+    if (done_) return rec::kEnd;
+    done_ = true;
+    rec = rec_;
+    return rec::kOk;
+  }
+
+ private:
+  std::string_view rec_;
+  bool done_ = false;
+};
+}  // namespace
+
+int read_ints(rec::Source& src, int32_t* out, int32_t n) {
+  if (n <= 0) return rec::read(fmt().ints, {rec::Is(out, 0)}, src);
+  for (int32_t at = 0; at < n; at += 10) {
+    const int k = static_cast<int>(std::min<int32_t>(10, n - at));
+    std::string_view line;
+    int st = src.next(line);
+    if (st != rec::kOk) return st;
+    bool done = line.size() >= static_cast<size_t>(8 * k);
+    for (int j = 0; done && j < k; ++j) done = plain_int(line.data() + 8 * j, out[at + j]);
+    if (!done) {
+      // The engine reads this record as the one it is: ten values a record.
+      FileRecord one(line);
+      st = rec::read(fmt().ints, {rec::Is(out + at, k)}, one);
+      if (st != rec::kOk) return st;
+    }
+  }
+  return rec::kOk;
+}
+
+void skip(rec::Source& src, int32_t n) {
+  std::string_view rec;
+  for (int32_t i = 0; i < n; ++i)
+    if (src.next(rec) != rec::kOk) return;
+}
+
+bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const Results& r) {
+  Steps st(trace);
+  auto fail = [&] {
+    st.fail();
+    return false;
+  };
+  auto done = [&] {
+    *ierr = 0;
+    return true;
+  };
+  int32_t count = 0, nskip = 0;
+
+  st.at("medpar array", true);
+  if (!marker_is(src, "IIIIIIII")) return fail();
+  if (!count_line(src, count, nskip) || count != 156) return fail();
+  skip(src, nskip);
+  if (read_ints(src, sasmed_.medpar, 156) != rec::kOk) return fail();
+  if (limit_reached(nblk)) return done();
+
+  st.at("text array", true);
+  if (!marker_is(src, "AAAAAAAA")) return fail();
+  if (!count_line(src, *r.ntext, nskip)) return fail();
+  skip(src, nskip);
+  st.at("too much text", true);
+  if (*r.ntext > maxtof_.lim[0]) return fail();
+  if (rec::read(fmt().chars, {rec::As(r.text, 1, *r.ntext)}, src) != rec::kOk) return fail();
+  if (limit_reached(nblk)) return done();
+
+  static constexpr const char* kReal[3] = {"real parameters1", "real parameters2",
+                                           "real parameters3"};
+  for (int k = 0; k < 3; ++k) {
+    st.at(kReal[k], true);
+    if (!marker_is(src, "FFFFFFFF")) return fail();
+    if (!count_line(src, *r.nrp[k], nskip) || *r.nrp[k] > maxtof_.lim[1]) return fail();
+    skip(src, nskip);
+    if (rec::read(fmt().reals, {rec::Rs(r.rpar[k], *r.nrp[k])}, src) != rec::kOk) return fail();
+    if (limit_reached(nblk)) return done();
+  }
+
+  st.at("intg parameters1", true);
+  if (!marker_is(src, "IIIIIIII")) return fail();
+  if (!count_line(src, *r.nipar, nskip) || *r.nipar > maxtof_.lim[1]) return fail();
+  skip(src, nskip);
+  if (read_ints(src, r.ipar, *r.nipar) != rec::kOk) return fail();
+  if (limit_reached(nblk)) return done();
+
+  *r.ncount = 0;
+  if (limit_reached(nblk)) return done();
+
+  for (;;) {
+    // Lines before a spectrum marker are passed over; the end of the file
+    // here fails under the label of the block read last.
+    for (;;) {
+      char m[8];
+      if (rec::read(fmt().marker, {rec::A(m, 8)}, src) != rec::kOk) return fail();
+      if (std::memcmp(m, "SSSSSSSS", 8) == 0) break;
+    }
+
+    st.at("spectrum header", true);
+    int32_t head[5] = {};
+    if (rec::read(fmt().ints, {rec::Is(head, 5)}, src) != rec::kOk) return fail();
+    skip(src, head[4]);
+
+    st.at("spectrum data", true);
+    if (!marker_is(src, "IIIIIIII")) return fail();
+    if (!count_line(src, *r.nlast, nskip)) return fail();
+    // A negative count would move the fill position below counts(1).
+    if (*r.nlast < 0) return fail();
+    skip(src, nskip);
+
+    st.at("too many data", true);
+    // Summed wide: a huge count must fail here, not wrap round and pass.
+    if (int64_t{*r.ncount} + *r.nlast > maxtof_.lim[3]) return fail();
+
+    st.at("counts data", false);
+    if (read_ints(src, r.counts + *r.ncount, *r.nlast) != rec::kOk) return fail();
+    *r.ncount += *r.nlast;
+    if (head[1] == 0) return done();
+  }
+}
+
+void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len, char* idnt10,
+              int idnt10_len, char* idnt20, int idnt20_len, const Results& r) {
+  clear_outputs(inst, inst_len, idnt10, idnt10_len, idnt20, idnt20_len, r);
+  int32_t nblk = lmminp_.nblk;
+  if (nblk > 6) nblk = -1;
+  *ierr = -1;
+
+  char prefix[60], instrument[4], debug[20];
+  env_field("QEV_DATA_PATH", prefix, 60);
+  env_field("QEV_INSTRUMENT", instrument, 4);
+  env_field("QEV_DEBUG", debug, 20);
+  trimmd_(prefix, &devfii_.len, 60);
+  toup_(instrument, sizeof instrument);
+  const bool trace = debug[0] != ' ';
+  Field(devfil_.name).blank();
+
+  Steps st(trace);
+  const int unit = tofofc_.unit;
+  // A unit number below 1 is never closed: it can only name a unit that the
+  // caller's runtime numbered itself.
+  auto fail = [&] {
+    st.fail();
+    if (unit > 0) unit::close(unit);
+  };
+
+  st.at("numor", true);
+  if (numor < 1 || numor > 999999) return fail();
+
+  std::string digits;
+  rec::write("(i6.6)", {rec::I(int32_t{numor})}, digits);
+  if (!digits.empty() && digits.back() == '\n') digits.pop_back();
+  st.at("unit", false);
+  if (unit <= 0) return fail();
+
+  std::string name(prefix, static_cast<size_t>(devfii_.len));
+  name += digits;
+  assign(devfil_.name, name);
+  devfii_.len += 7;
+  name = trimmed(view(devfil_.name));
+
+  st.at("opening file", true);
+  // On the terminal unit the messages of a failure meet the file itself:
+  // that case keeps the record-by-record path, whose outcome it defines.
+  const bool whole = path == Path::WholeFile && unit != kTerminal && whole_file_fits(name);
+  if (unit::open(unit, name, unit::Open::Old) != 0) return fail();
+
+  if (whole) {
+    // The unit is left as the record-by-record path leaves it: closed.
+    unit::close(unit);
+    std::string data;
+    if (!slurp(name, data)) data.clear();
+    FileRecords src(data);
+    read_file(src, ierr, st, trace, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
+              idnt20, idnt20_len, r);
+  } else {
+    rec::UnitSource src(unit);
+    read_file(src, ierr, st, trace, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
+              idnt20, idnt20_len, r);
+  }
+}
+
+}  // namespace rl::raw
+
+namespace {
+rl::raw::Results results(int32_t* ntext, char* text, int32_t* nrp1, float* rpar1, int32_t* nrp2,
+                         float* rpar2, int32_t* nrp3, float* rpar3, int32_t* nipar,
+                         int32_t* ipar, int32_t* nlast, int32_t* ncount, int32_t* counts) {
+  return rl::raw::Results{ntext, text,  {nrp1, nrp2, nrp3}, {rpar1, rpar2, rpar3},
+                          nipar, ipar,  nlast,              ncount,
+                          counts};
+}
+}  // namespace
+
+extern "C" void skipp_(const int32_t* n) {
+  rl::rec::UnitSource src(tofofc_.unit);
+  rl::raw::skip(src, *n);
+}
+
+extern "C" void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk, int32_t* ntext,
+                      char* text, int32_t* nrp1, float* rpar1, int32_t* nrp2, float* rpar2,
+                      int32_t* nrp3, float* rpar3, int32_t* nipar, int32_t* ipar,
+                      int32_t* nlast, int32_t* ncount, int32_t* counts, int) {
+  rl::rec::UnitSource src(tofofc_.unit);
+  rl::raw::read_body(src, ierr, *idebug != 1, nblk,
+                     results(ntext, text, nrp1, rpar1, nrp2, rpar2, nrp3, rpar3, nipar, ipar,
+                             nlast, ncount, counts));
+  rl::unit::close(tofofc_.unit);
+}
+
+extern "C" void numrd_(int32_t* ierr, const int32_t* numor, char* inst, char* idnt10,
+                       char* idnt20, int32_t* ntext, char* text, int32_t* nrp1, float* rpar1,
+                       int32_t* nrp2, float* rpar2, int32_t* nrp3, float* rpar3, int32_t* nipar,
+                       int32_t* ipar, int32_t* nlast, int32_t* ncount, int32_t* counts,
+                       int inst_len, int idnt10_len, int idnt20_len, int) {
+  rl::raw::read_run(rl::raw::Path::WholeFile, ierr, *numor, inst, inst_len, idnt10, idnt10_len,
+                    idnt20, idnt20_len,
+                    results(ntext, text, nrp1, rpar1, nrp2, rpar2, nrp3, rpar3, nipar, ipar,
+                            nlast, ncount, counts));
+}
