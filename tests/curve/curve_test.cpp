@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,7 @@ struct Arrays {
 int32_t call(char op, int32_t run, int32_t ext, Arrays& a, int32_t& npts) {
   int32_t ierr = 0;
   char title[80];
+  std::memset(title, ' ', sizeof title);
   qcurv_(&ierr, &op, &run, &ext, title, a.par.data(), &npts, a.xq.data(), a.sq.data(),
          a.esq.data(), "TEST", 1, 80, 4);
   return ierr;
@@ -149,8 +151,8 @@ TEST_F(Files, WriteReadsNoMoreThanTheBlocksHold) {
   Arrays a;
   int32_t n = 2;
   int32_t ierr = 0, run = 1300, ext = 1;
-  char op = 'W';
-  qcurv_(&ierr, &op, &run, &ext, nullptr, a.par.data(), &n, a.xq.data(), a.sq.data(),
+  char op = 'W', title[1] = {' '};
+  qcurv_(&ierr, &op, &run, &ext, title, a.par.data(), &n, a.xq.data(), a.sq.data(),
          a.esq.data(), "TEST", 1, 0, 4);
   ASSERT_EQ(ierr, 0);
   EXPECT_EQ(qcurvx_.ntext, 10);
@@ -175,8 +177,8 @@ TEST_F(Files, HistoryTagTakesPrintableCharactersOverNoop) {
     SCOPED_TRACE(c.tag);
     Arrays a;
     int32_t n = 1, ierr = 0, run = 1400, e = ++ext;
-    char op = 'W';
-    qcurv_(&ierr, &op, &run, &e, nullptr, a.par.data(), &n, a.xq.data(), a.sq.data(),
+    char op = 'W', title[1] = {' '};
+    qcurv_(&ierr, &op, &run, &e, title, a.par.data(), &n, a.xq.data(), a.sq.data(),
            a.esq.data(), c.prog.data(), 1, 0, static_cast<int>(c.prog.size()));
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(std::string(qcurvi_.text, 4), c.tag);
