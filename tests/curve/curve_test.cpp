@@ -80,7 +80,8 @@ class Files : public ::testing::Test {
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    // Kept on failure, to look at the files.
+    if (!HasFailure()) std::filesystem::remove_all(dir_);
   }
   // The base file under run `run`, changed by `edit`.
   template <class F>
