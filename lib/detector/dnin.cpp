@@ -1,17 +1,13 @@
 // dnin: reads a 2-D detector file into the caller's arrays and the shared
 // blocks. The dispatcher has set ierr to 0, defaulted the limits and
 // cleared data and derr.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "detector/mapfile.h"
+#include "records/file.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "reducelib/curve.h"
@@ -22,69 +18,6 @@ namespace {
 
 namespace rec = rl::rec;
 using rl::detector::label16;
-
-// A whole regular file mapped for reading; anything else is left to the
-// runtime's own open.
-class Mapped {
- public:
-  // 0 mapped, 1 not a regular file (use the unit), -1 cannot be opened.
-  int map(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return 1;
-    }
-    size_ = static_cast<size_t>(st.st_size);
-    if (size_ > 0) {
-      void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p == MAP_FAILED) {
-        ::close(fd);
-        size_ = 0;
-        return 1;
-      }
-      p_ = static_cast<const char*>(p);
-    }
-    ::close(fd);
-    return 0;
-  }
-  std::string_view text() const { return {p_ ? p_ : "", size_}; }
-  ~Mapped() {
-    if (p_) ::munmap(const_cast<char*>(p_), size_);
-  }
-
- private:
-  const char* p_ = nullptr;
-  size_t size_ = 0;
-};
-
-// Records of a file held in memory, ended as the runtime ends them: by a
-// line feed, a carriage return, or both; a last line may lack its end.
-class MemorySource : public rec::Source {
- public:
-  explicit MemorySource(std::string_view t) : t_(t) {}
-  int next(std::string_view& rec) override {
-    if (pos_ >= t_.size()) return rec::kEnd;
-    const char* b = t_.data() + pos_;
-    const size_t left = t_.size() - pos_;
-    const char* lf = static_cast<const char*>(std::memchr(b, '\n', left));
-    const size_t len = lf ? static_cast<size_t>(lf - b) : left;
-    const char* cr = static_cast<const char*>(std::memchr(b, '\r', len));
-    if (cr) {
-      rec = std::string_view(b, static_cast<size_t>(cr - b));
-      pos_ += rec.size() + (cr + 1 == lf ? 2 : 1);
-    } else {
-      rec = std::string_view(b, len);
-      pos_ += len + 1;
-    }
-    return rec::kOk;
-  }
-
- private:
-  std::string_view t_;
-  size_t pos_ = 0;
-};
 
 bool debug_on() {
   const char* v = std::getenv("SAS_DEBUG");
@@ -119,8 +52,8 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   // still connected (a header-only read not closed) is closed first, so
   // every read starts at record 1.
   if (rl::unit::connected(r.unit)) rl::unit::close(r.unit);
-  Mapped whole;
-  int how = header_only ? 1 : whole.map(name);
+  std::string whole;
+  int how = !header_only && rl::file::read_whole(name, whole) ? 0 : 1;
   if (how == 1 && rl::unit::open(r.unit, name, rl::unit::Open::Old) != 0) how = -1;
   if (how < 0) {
     rec::write_unit(out, "(' No data found for run ',i6,' ext. ',i4)",
@@ -130,7 +63,7 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
     return;
   }
   const bool on_unit = how == 1;
-  MemorySource mem(whole.text());
+  rec::TextSource mem(whole);
   rec::UnitSource file(r.unit);
   rec::Source& src = on_unit ? static_cast<rec::Source&>(file) : mem;
 

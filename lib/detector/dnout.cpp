@@ -1,15 +1,12 @@
 // dnout: writes a map as a new 2-D detector file, never over an existing
 // one: the first free extension at or after the one asked for is taken.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "detector/mapfile.h"
+#include "records/file.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "reducelib/curve.h"
@@ -49,36 +46,6 @@ float bounded(int i, const float* par) {
   return v;
 }
 
-// The file is written by the system calls themselves: the runtime's
-// formatted WRITE drops the errors of a full disk or a size limit, and a
-// map lost without a message is the one thing the writer must not do.
-class NewFile {
- public:
-  // Created only when the name is free, with the runtime's permissions.
-  bool create(const std::string& name) {
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return fd_ >= 0;
-  }
-  bool put(std::string_view text) {
-    while (!text.empty()) {
-      ssize_t n = ::write(fd_, text.data(), text.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
-  bool close() {
-    int r = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return r == 0;
-  }
-  ~NewFile() { close(); }
-
- private:
-  int fd_ = -1;
-};
-
 }  // namespace
 
 extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32_t* isize,
@@ -88,7 +55,9 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   const int out = ttyio_.lunout;
   std::string label = label16("Opening file");
   std::string name;
-  NewFile file;
+  // Written by the system calls: the runtime's WRITE drops the errors of a
+  // full disk, and a map lost without a message must not happen.
+  rl::file::NewFile file;
 
   auto fail = [&]() {
     file.close();

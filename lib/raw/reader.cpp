@@ -1,9 +1,7 @@
 // numrd, intf, skipp: raw instrument runs read by run number.
 #include "raw/reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/file.h"
 #include "records/unit.h"
 #include "reducelib/raw.h"
 #include "reducelib/text.h"
@@ -124,52 +123,6 @@ void clear_outputs(char* inst, int inst_len, char* idnt10, int idnt10_len, char*
 void env_field(const char* name, char* out, int n) {
   const char* v = std::getenv(name);
   Field(out, n).set(v ? std::string_view(v) : std::string_view());
-}
-
-// Records of a file held in memory, ended as the runtime ends them on a
-// formatted read: at a line feed, at a carriage return, or at both together
-// (rec::TextSource ends them at line feeds only).
-class FileRecords : public rec::Source {
- public:
-  explicit FileRecords(std::string_view text) : text_(text) {}
-  int next(std::string_view& rec) override {
-    if (pos_ >= text_.size()) return rec::kEnd;
-    const char* b = text_.data() + pos_;
-    size_t left = text_.size() - pos_;
-    const void* lf = std::memchr(b, '\n', left);
-    size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - b) : left;
-    const void* cr = std::memchr(b, '\r', n);
-    if (cr) n = static_cast<size_t>(static_cast<const char*>(cr) - b);
-    rec = std::string_view(b, n);
-    pos_ += n + 1;
-    if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-    return rec::kOk;
-  }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-// The whole of a regular file, read at once; false when it cannot be read.
-bool slurp(const std::string& name, std::string& data) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok) {
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < data.size()) {
-      ssize_t k = ::read(fd, data.data() + got, data.size() - got);
-      if (k < 0) { ok = false; break; }
-      if (k == 0) break;
-      got += static_cast<size_t>(k);
-    }
-    data.resize(got);
-  }
-  ::close(fd);
-  return ok;
 }
 
 bool whole_file_fits(const std::string& name) {
@@ -398,8 +351,8 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
     // The unit is left as the record-by-record path leaves it: closed.
     unit::close(unit);
     std::string data;
-    if (!slurp(name, data)) data.clear();
-    FileRecords src(data);
+    if (!file::read_whole(name, data)) data.clear();
+    rec::TextSource src(data);
     read_file(src, ierr, st, trace, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
               idnt20, idnt20_len, r);
   } else {

@@ -363,15 +363,18 @@ int UnitSource::next(std::string_view& rec) {
 }
 
 int TextSource::next(std::string_view& rec) {
+  // Records end as the runtime ends them on a formatted read: at a line
+  // feed, at a carriage return, or at both together.
   if (pos_ >= text_.size()) return kEnd;
-  size_t nl = text_.find('\n', pos_);
-  if (nl == std::string_view::npos) {
-    rec = text_.substr(pos_);
-    pos_ = text_.size();
-  } else {
-    rec = text_.substr(pos_, nl - pos_);
-    pos_ = nl + 1;
-  }
+  const char* b = text_.data() + pos_;
+  const size_t left = text_.size() - pos_;
+  const char* lf = static_cast<const char*>(std::memchr(b, '\n', left));
+  size_t n = lf ? static_cast<size_t>(lf - b) : left;
+  const char* cr = static_cast<const char*>(std::memchr(b, '\r', n));
+  if (cr) n = static_cast<size_t>(cr - b);
+  rec = std::string_view(b, n);
+  pos_ += n + 1;
+  if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   ++nread_;
   return kOk;
 }
