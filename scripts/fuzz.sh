@@ -12,7 +12,7 @@ bash scripts/install-deps.sh
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DRL_FUZZ=ON -DRL_TESTS=OFF -DRL_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null 2>&1 || cmake --build "$build"
 status=0
 for t in "$build"/fuzz/fuzz_*; do
   name=$(basename "$t")
