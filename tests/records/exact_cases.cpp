@@ -168,6 +168,25 @@ void read_cases() {
     for (const char* r : {"", "ab", "abcd", "abcdef", "abcdefghijklmnop", "   x  "})
       for (int tl : {1, 4, 10}) one(3, 1, tl, fm, r);
   one(3, 3, 4, "(3A)", "D22 run1234567sample");
+  // Several records ('|' ends one): '/', reversion, what a read leaves.
+  one(1, 12, 0, "(10i8)", "       1       2|       3|after");
+  one(1, 0, 0, "(10i8)", "skipped|after");
+  one(1, 0, 0, "(1x)", "skipped|after");
+  one(1, 2, 0, "(I5/I5)", "    1|    2|after");
+  one(1, 1, 0, "(I5/)", "    1|    2|after");
+  one(2, 1, 0, "(F10.4/F10.4)", "1.5|2.5|after");
+  one(1, 5, 0, "(2I5)", "    1    2|    3    4|    5|after");
+  one(1, 5, 0, "(I5,(I5))", "    1    2|    3|    4|    5|after");
+  one(1, 6, 0, "(I3,2(I2))", "  1 2 3|4 5|6 7|after");
+  one(1, 2, 0, "(I5/I5)", "    1");
+  one(1, 2, 0, "(T5,I2,TL4,I2)", "123456789|after");
+  one(1, 1, 0, "(5X,I3)", "12|after");
+  one(3, 3, 8, "(A/A,A)", "first|second line|after");
+  one(5, 6, 0, "list", "1 2|3|4 5 6 7|after");
+  one(5, 6, 0, "list", "1 2|3 /|4 5|after");
+  one(5, 3, 0, "list", "|  |1,|2|3 9|after");
+  one(5, 3, 0, "list", "1 2");
+  one(6, 2, 6, "list", "'ab|cd' x|after");
   // List-directed: each line alone, and as the dialogue reads it, typed
   // part then a default tail.
   const char* lines[] = {
