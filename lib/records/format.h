@@ -109,8 +109,9 @@ class RecordSource : public Source {
 
 class Format;  // a parsed format text
 
-// Parsed once per distinct text, kept for the program run. A bad format
-// text gives a Format whose use returns kError.
+// Parsed once per distinct text, kept for the program run (the first 4096
+// distinct texts; a reference to a later one stays valid for 64 further
+// new texts). A bad format text gives a Format whose use returns kError.
 const Format& format(std::string_view text);
 
 // Appends the records to out, each ended by '\n', except a last record left
