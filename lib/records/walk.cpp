@@ -88,6 +88,8 @@ int walk(const Format& f, H& h) {
         ++pc;
         break;
       case Op::Slash:
+        idle += in.rep;
+        if (idle > kMaxIdle) return kError;
         for (int32_t r = 0; r < in.rep; ++r)
           if (int s = h.next_record()) return s;
         ++pc;

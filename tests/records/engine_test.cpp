@@ -67,7 +67,11 @@ TEST(Write, RefusesWhatCannotBeEdited) {
   EXPECT_EQ(rec::write("(I5)", {rec::R(1)}, s), rec::kError);          // a real under I
   EXPECT_EQ(rec::write("(F5.1)", {rec::I(1)}, s), rec::kError);
   EXPECT_EQ(rec::write("(E10.0)", {rec::R(1)}, s), rec::kError);       // no digit for E
-  EXPECT_EQ(rec::write("(1000000(1000000(1X)))", {rec::I(1)}, s), rec::kError);
+  // Formats that would only spin, or fill memory, without taking the value.
+  for (const char* f : {"(1000000(1000000(1X)))", "(1000000(1000000/))", "(1000000(1000000('ab')))"})
+    EXPECT_EQ(rec::write(f, {rec::I(1)}, s), rec::kError) << f;
+  s.clear();
+  EXPECT_EQ(rec::write("(5000(5000X),I1)", {rec::I(1)}, s), rec::kError);  // past any record
 }
 
 // Reads one record set with a format; returns the status.
