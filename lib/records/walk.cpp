@@ -16,7 +16,7 @@ namespace {
 // Work done without moving to a value (steps, literal characters, skipped
 // columns): past this, a format is only spinning (or absurd) and the
 // statement is refused.
-constexpr long kMaxIdle = 1L << 26;
+constexpr long kMaxIdle = 1L << 22;
 // Columns past which no field or literal is placed (a record longer than
 // any file holds): the statement is refused.
 constexpr size_t kMaxRecord = size_t{1} << 24;

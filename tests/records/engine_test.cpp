@@ -71,7 +71,8 @@ TEST(Write, RefusesWhatCannotBeEdited) {
   for (const char* f : {"(1000000(1000000(1X)))", "(1000000(1000000/))", "(1000000(1000000('ab')))"})
     EXPECT_EQ(rec::write(f, {rec::I(1)}, s), rec::kError) << f;
   s.clear();
-  EXPECT_EQ(rec::write("(5000(5000X),I1)", {rec::I(1)}, s), rec::kError);  // past any record
+  const char ten[] = "abcdefghij";
+  EXPECT_EQ(rec::write("(100(A1,3000000X))", {rec::As(ten, 1, 10)}, s), rec::kError);  // past any record
 }
 
 // Reads one record set with a format; returns the status.
