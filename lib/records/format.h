@@ -125,7 +125,8 @@ inline int write(std::string_view f, std::initializer_list<Out> items, std::stri
 }
 
 // Reads one formatted READ: takes as many records from src as the format
-// and the items need (at least one). Returns kOk, kEnd or kError.
+// and the items need (at least one). Returns kOk, kEnd or kError; values
+// read before a refused field are stored, as the runtime stores them.
 int read(const Format& f, std::span<const In> items, Source& src);
 inline int read(const Format& f, std::initializer_list<In> items, Source& src) {
   return read(f, std::span<const In>(items.begin(), items.size()), src);
@@ -151,7 +152,7 @@ inline std::string list_text(std::string_view s) {
 }
 
 // Write to a unit through the gateway: edit, then one gateway call.
-// Returns kOk, kError, or the runtime's iostat.
+// Returns kOk, kError (nothing is written then), or the runtime's iostat.
 int write_unit(int unit, const Format& f, std::span<const Out> items);
 inline int write_unit(int unit, const Format& f, std::initializer_list<Out> items) {
   return write_unit(unit, f, std::span<const Out>(items.begin(), items.size()));
