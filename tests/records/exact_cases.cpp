@@ -79,6 +79,7 @@ void write_cases() {
       "(1PE14.6)", "(1PE10.3)", "(2PE14.6)", "(-1PE14.6)", "(1PE8.1)", "(D16.8)",
       "(G12.4)", "(G14.6)", "(G10.3)", "(G12.4E3)", "(1PG12.4)", "(1PF10.3)", "(-2PF10.3)",
       "(SP,F10.4)", "(SP,1PE14.6)", "(1X,1PE10.3)", "(5(E14.6,1X))",
+      "(F20.10)", "(F50.40)", "(-5PF12.3)", "(-3PF10.2)", "(-1PF6.0)", "(E30.20)", "(1PE40.30)", "(G20.12)", "(F45.0)",
   };
   for (const char* fmt : real_formats) {
     int d = 0;
@@ -89,7 +90,8 @@ void write_cases() {
     for (uint32_t b : v) std::fprintf(f, "%d\n", static_cast<int32_t>(b));
   }
   const char* int_formats[] = {"(I5)", "(I6)", "(I8)", "(I9)", "(I10)", "(I11)", "(I3)", "(I1)", "(I6.6)",
-                               "(I3.3)", "(I8.4)", "(I5.0)", "(I0)", "(SP,I6)", "(1X,I5)", "(G12.4)"};
+                               "(I3.3)", "(I8.4)", "(I5.0)", "(I0)", "(SP,I6)", "(1X,I5)", "(G12.4)",
+                               "(I20)", "(I12.10)", "(I17)", "(I16)", "(SP,I16)"};
   auto iv = ints();
   for (const char* fmt : int_formats) {
     std::fprintf(f, "I\n%s\n%zu\n", fmt, iv.size());
