@@ -85,7 +85,8 @@ class UnitSource : public Source {
   std::string buf_;
 };
 
-// Records of a text held in memory (a whole file), split at '\n'.
+// Records of a text held in memory (a whole file), split where the runtime
+// splits a file: at '\n', "\r\n" and a lone '\r'.
 class TextSource : public Source {
  public:
   explicit TextSource(std::string_view text) : text_(text) {}

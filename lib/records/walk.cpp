@@ -378,15 +378,17 @@ int UnitSource::next(std::string_view& rec) {
 }
 
 int TextSource::next(std::string_view& rec) {
+  // Records end as the runtime ends them on a file: at '\n', at "\r\n",
+  // and at a '\r' alone; a last record without an end counts.
   if (pos_ >= text_.size()) return kEnd;
-  size_t nl = text_.find('\n', pos_);
-  if (nl == std::string_view::npos) {
-    rec = text_.substr(pos_);
-    pos_ = text_.size();
-  } else {
-    rec = text_.substr(pos_, nl - pos_);
-    pos_ = nl + 1;
-  }
+  const char* base = text_.data();
+  size_t n = text_.size();
+  const void* nlp = std::memchr(base + pos_, '\n', n - pos_);
+  size_t nl = nlp ? static_cast<size_t>(static_cast<const char*>(nlp) - base) : n;
+  const void* crp = std::memchr(base + pos_, '\r', nl - pos_);
+  size_t end = crp ? static_cast<size_t>(static_cast<const char*>(crp) - base) : nl;
+  rec = text_.substr(pos_, end - pos_);
+  pos_ = (crp && end + 1 != nl) ? end + 1 : nl + 1;
   ++nread_;
   return kOk;
 }
