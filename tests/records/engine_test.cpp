@@ -77,8 +77,7 @@ TEST(Write, RefusesWhatCannotBeEdited) {
   EXPECT_EQ(rec::write("(100(A1,3000000X))", {rec::As(ten, 1, 10)}, s), rec::kError);  // past any record
 }
 
-// Reads one record set with a format; returns the status.
-template <class... T>
+// Reads records of a text with a format; returns the status.
 int in(std::string_view text, std::string_view f, std::initializer_list<rec::In> items) {
   rec::TextSource src(text);
   return rec::read(f, items, src);
