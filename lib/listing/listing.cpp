@@ -113,13 +113,7 @@ std::string shell_name(const std::string& name) {
     if (!ok) plain = false;
   }
   if (plain) return name;
-  std::string q = "'";
-  for (char c : t) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  q += '\'';
-  return q;
+  return rl::unit::shell_quote(t);
 }
 
 }  // namespace

@@ -378,17 +378,18 @@ int UnitSource::next(std::string_view& rec) {
 }
 
 int TextSource::next(std::string_view& rec) {
-  // Records end as the runtime ends them on a file: at '\n', at "\r\n",
-  // and at a '\r' alone; a last record without an end counts.
+  // Records end as the runtime ends them on a formatted read: at a line
+  // feed, at a carriage return, or at both together.
   if (pos_ >= text_.size()) return kEnd;
-  const char* base = text_.data();
-  size_t n = text_.size();
-  const void* nlp = std::memchr(base + pos_, '\n', n - pos_);
-  size_t nl = nlp ? static_cast<size_t>(static_cast<const char*>(nlp) - base) : n;
-  const void* crp = std::memchr(base + pos_, '\r', nl - pos_);
-  size_t end = crp ? static_cast<size_t>(static_cast<const char*>(crp) - base) : nl;
-  rec = text_.substr(pos_, end - pos_);
-  pos_ = (crp && end + 1 != nl) ? end + 1 : nl + 1;
+  const char* b = text_.data() + pos_;
+  const size_t left = text_.size() - pos_;
+  const char* lf = static_cast<const char*>(std::memchr(b, '\n', left));
+  size_t n = lf ? static_cast<size_t>(lf - b) : left;
+  const char* cr = static_cast<const char*>(std::memchr(b, '\r', n));
+  if (cr) n = static_cast<size_t>(cr - b);
+  rec = std::string_view(b, n);
+  pos_ += n + 1;
+  if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   ++nread_;
   return kOk;
 }

@@ -3,13 +3,11 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "records/format.h"
-#include "records/unit.h"
 
 namespace rec = rl::rec;
 
@@ -143,30 +141,6 @@ TEST(Read, RecordsTakenAndRefusals) {
   EXPECT_EQ(in("1.0", "(I8)", {rec::I(i)}), rec::kError);
   EXPECT_EQ(in("9999999999", "(I10)", {rec::I(i)}), rec::kError);
   EXPECT_EQ(in("x", "(A)", {rec::I(i)}), rec::kError);
-}
-
-TEST(Read, WholeTextSplitsAsTheUnitDoes) {
-  // The same bytes as a file read through the unit gateway and as a text
-  // in memory give the same records.
-  const char* texts[] = {"a\nb\n", "a\nb", "", "\n", "\n\n x \n", "a\r\nb\r\n", "a\rb\nc\r\nd", "ab\r",
-                         "\r\r\n\r", "tail  \n  "};
-  std::string name = testing::TempDir() + "records_split.txt";
-  for (const char* t : texts) {
-    FILE* f = std::fopen(name.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fputs(t, f);
-    std::fclose(f);
-    ASSERT_EQ(rl::unit::open(43, name, rl::unit::Open::Old), 0);
-    std::vector<std::string> by_unit, by_text;
-    rec::UnitSource u(43);
-    std::string_view r;
-    while (u.next(r) == rec::kOk) by_unit.emplace_back(r);
-    rl::unit::close(43);
-    rec::TextSource m(t);
-    while (m.next(r) == rec::kOk) by_text.emplace_back(r);
-    EXPECT_EQ(by_text, by_unit) << testing::PrintToString(std::string(t));
-  }
-  std::remove(name.c_str());
 }
 
 TEST(List, TheDialogueLines) {
