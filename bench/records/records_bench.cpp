@@ -1,11 +1,13 @@
 // The record engine against gfortran's own formatted I/O on the same
 // records: 102400 reals with "(8(1x,1PE10.3))" and 262100 integers with
 // "(10i8)", written and read in memory (engine text / internal file) and on
-// a real file (gateway units / OPEN, WRITE, READ, CLOSE in Fortran).
+// a real file (gateway units / OPEN, WRITE, READ, CLOSE in Fortran), and
+// read from a file taken into memory whole.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -149,6 +151,34 @@ void RealsReadPeerFile(benchmark::State& st) {
   }
 }
 
+// The whole file read into memory in one call, then parsed (the fast path
+// a file unit may take when it reads a file from start to end alone).
+bool slurp(const std::string& name, std::string& text) {
+  int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  text.clear();
+  char b[65536];
+  ssize_t n;
+  while ((n = ::read(fd, b, sizeof b)) > 0) text.append(b, static_cast<size_t>(n));
+  ::close(fd);
+  return n == 0;
+}
+void RealsReadWholeFile(benchmark::State& st) {
+  auto& d = data();
+  std::string name = d.file("peer_reals_in.txt");
+  int n = kReals;
+  peer_write_reals_(name.data(), d.x.data(), &n, name.size());
+  std::vector<float> y(kReals);
+  std::string text;
+  const rec::Format& f = rec::format(kRealFmt);
+  for (auto _ : st) {
+    if (!slurp(name, text)) st.SkipWithError("file");
+    rec::TextSource src(text);
+    if (rec::read(f, {rec::Rs(y.data(), kReals)}, src) != rec::kOk) st.SkipWithError("read");
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+
 // ---- integers, in memory
 void IntsWriteEngine(benchmark::State& st) {
   auto& d = data();
@@ -240,6 +270,22 @@ void IntsReadPeerFile(benchmark::State& st) {
   }
 }
 
+void IntsReadWholeFile(benchmark::State& st) {
+  auto& d = data();
+  std::string name = d.file("peer_ints_in.txt");
+  int n = kInts;
+  peer_write_ints_(name.data(), d.iv.data(), &n, name.size());
+  std::vector<int32_t> y(kInts);
+  std::string text;
+  const rec::Format& f = rec::format(kIntFmt);
+  for (auto _ : st) {
+    if (!slurp(name, text)) st.SkipWithError("file");
+    rec::TextSource src(text);
+    if (rec::read(f, {rec::Is(y.data(), kInts)}, src) != rec::kOk) st.SkipWithError("read");
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(RealsWriteEngine)->Unit(benchmark::kMillisecond);
@@ -250,6 +296,7 @@ BENCHMARK(RealsReadEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(RealsReadPeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(RealsReadGateway)->Unit(benchmark::kMillisecond);
 BENCHMARK(RealsReadPeerFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(RealsReadWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntsWriteEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntsWritePeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntsWriteGateway)->Unit(benchmark::kMillisecond);
@@ -258,4 +305,5 @@ BENCHMARK(IntsReadEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntsReadPeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntsReadGateway)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntsReadPeerFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(IntsReadWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

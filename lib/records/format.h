@@ -85,7 +85,8 @@ class UnitSource : public Source {
   std::string buf_;
 };
 
-// Records of a text held in memory (a whole file), split at '\n'.
+// Records of a text held in memory (a whole file), split where the runtime
+// splits a file: at '\n', "\r\n" and a lone '\r'.
 class TextSource : public Source {
  public:
   explicit TextSource(std::string_view text) : text_(text) {}
@@ -109,8 +110,9 @@ class RecordSource : public Source {
 
 class Format;  // a parsed format text
 
-// Parsed once per distinct text, kept for the program run. A bad format
-// text gives a Format whose use returns kError.
+// Parsed once per distinct text, kept for the program run (the first 4096
+// distinct texts; a reference to a later one stays valid for 64 further
+// new texts). A bad format text gives a Format whose use returns kError.
 const Format& format(std::string_view text);
 
 // Appends the records to out, each ended by '\n', except a last record left
@@ -124,7 +126,8 @@ inline int write(std::string_view f, std::initializer_list<Out> items, std::stri
 }
 
 // Reads one formatted READ: takes as many records from src as the format
-// and the items need (at least one). Returns kOk, kEnd or kError.
+// and the items need (at least one). Returns kOk, kEnd or kError; values
+// read before a refused field are stored, as the runtime stores them.
 int read(const Format& f, std::span<const In> items, Source& src);
 inline int read(const Format& f, std::initializer_list<In> items, Source& src) {
   return read(f, std::span<const In>(items.begin(), items.size()), src);
@@ -150,7 +153,7 @@ inline std::string list_text(std::string_view s) {
 }
 
 // Write to a unit through the gateway: edit, then one gateway call.
-// Returns kOk, kError, or the runtime's iostat.
+// Returns kOk, kError (nothing is written then), or the runtime's iostat.
 int write_unit(int unit, const Format& f, std::span<const Out> items);
 inline int write_unit(int unit, const Format& f, std::initializer_list<Out> items) {
   return write_unit(unit, f, std::span<const Out>(items.begin(), items.size()));

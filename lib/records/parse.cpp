@@ -221,18 +221,28 @@ Format parse_format(std::string_view text) {
 }
 
 const Format& format(std::string_view text) {
-  // The callers run on one thread (the Fortran program's); a format once
-  // parsed stays for the program run, so references stay valid.
+  // The callers run on one thread (the Fortran program's). A program uses
+  // a fixed set of formats: those stay for the program run. Texts beyond
+  // kMaxCached distinct ones (formats built at run time without end) go
+  // to a ring, where a reference stays valid for kRing further such texts.
+  constexpr size_t kMaxCached = 4096, kRing = 64;
   static std::unordered_map<std::string, std::unique_ptr<Format>, Hash, std::equal_to<>> cache;
+  static Format ring[kRing];
+  static size_t ring_next = 0;
   static const Format* last = nullptr;
   static std::string last_text;
   if (last && text == last_text) return *last;
   auto it = cache.find(text);
-  if (it == cache.end()) {
+  if (it != cache.end()) {
+    last = it->second.get();
+  } else if (cache.size() < kMaxCached) {
     auto f = std::make_unique<Format>(parse_format(text));
-    it = cache.emplace(std::string(text), std::move(f)).first;
+    last = cache.emplace(std::string(text), std::move(f)).first->second.get();
+  } else {
+    Format& slot = ring[ring_next++ % kRing];
+    slot = parse_format(text);
+    last = &slot;
   }
-  last = it->second.get();
   last_text.assign(text);
   return *last;
 }

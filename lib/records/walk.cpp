@@ -13,9 +13,13 @@
 namespace rl::rec {
 namespace {
 
-// Steps taken without moving to a value: past this, a format is only
-// spinning (or absurd) and the statement is refused.
-constexpr long kMaxIdleSteps = 1L << 22;
+// Work done without moving to a value (steps, literal characters, skipped
+// columns): past this, a format is only spinning (or absurd) and the
+// statement is refused.
+constexpr long kMaxIdle = 1L << 22;
+// Columns past which no field or literal is placed (a record longer than
+// any file holds): the statement is refused.
+constexpr size_t kMaxRecord = size_t{1} << 24;
 
 template <class Item>
 struct Cursor {
@@ -42,7 +46,7 @@ int walk(const Format& f, H& h) {
   bool took = false;  // a value was taken since the last (re)start
   long idle = 0;
   for (;;) {
-    if (++idle > kMaxIdleSteps) return kError;
+    if (++idle > kMaxIdle) return kError;
     if (pc == n) {
       if (!h.more()) return kOk;
       if (!took) return kError;  // values remain, but no descriptor takes them
@@ -84,15 +88,18 @@ int walk(const Format& f, H& h) {
         ++pc;
         break;
       case Op::Slash:
+        idle += in.rep;
+        if (idle > kMaxIdle) return kError;
         for (int32_t r = 0; r < in.rep; ++r)
           if (int s = h.next_record()) return s;
         ++pc;
         break;
       case Op::Lit:
+        idle += in.b;
         if (int s = h.lit(f.lits.data() + in.a, static_cast<size_t>(in.b))) return s;
         ++pc;
         break;
-      case Op::X: h.right(in.a); ++pc; break;
+      case Op::X: idle += in.a; h.right(in.a); ++pc; break;
       case Op::T: h.tab(in.a); ++pc; break;
       case Op::TL: h.left(in.a); ++pc; break;
       case Op::Dollar: h.dollar(); ++pc; break;
@@ -142,7 +149,7 @@ struct Writer {
   // the caller edits aside and copies (a field after T or TL).
   char* room(size_t need) {
     if (pos < len) return nullptr;
-    if (pos + need > buf.size()) buf.resize(std::max(buf.size() * 2, pos + need));
+    if (pos + need > buf.size()) grow(pos + need);
     if (pos > len) std::memset(buf.data() + len, ' ', pos - len);
     return buf.data() + pos;
   }
@@ -150,16 +157,21 @@ struct Writer {
     pos += n;
     if (pos > len) len = pos;
   }
+  void grow(size_t n) { buf.resize(std::max(buf.size() * 2, n)); }
   void place(const char* s, size_t n) {
     if (char* p = room(n)) {
       std::memcpy(p, s, n);
     } else {
-      if (pos + n > buf.size()) buf.resize(std::max(buf.size() * 2, pos + n));
+      if (pos + n > buf.size()) grow(pos + n);
       std::memcpy(buf.data() + pos, s, n);
     }
     advance(n);
   }
-  int lit(const char* s, size_t n) { place(s, n); return kOk; }
+  int lit(const char* s, size_t n) {
+    if (pos > kMaxRecord) return kError;
+    place(s, n);
+    return kOk;
+  }
   void right(int n) { pos += static_cast<size_t>(n); }
   void left(int n) { pos = pos > static_cast<size_t>(n) ? pos - static_cast<size_t>(n) : 0; }
   void tab(int n) { pos = static_cast<size_t>(n - 1); }
@@ -185,6 +197,7 @@ struct Writer {
 
   int data(const Ins& in, int32_t k) {
     const Out& o = cur.cur();
+    if (pos > kMaxRecord) return kError;  // columns skipped past any sensible record
     int32_t e = cur.el;
     cur.el += k;
     int w = in.a, d = in.b;
@@ -201,6 +214,7 @@ struct Writer {
       const int32_t* pv = o.p ? static_cast<const int32_t*>(o.p) + e : &o.iv;
       size_t need = edit::room(w, 16);
       for (int32_t j = 0; j < k; ++j) {
+        if (pos > kMaxRecord) return kError;
         char* b = room(need);
         char* t = b ? b : scratch.get(need);
         int n = edit::put_int(t, pv[j], w, d, plus);
@@ -212,6 +226,7 @@ struct Writer {
     const float* pv = o.p ? static_cast<const float*>(o.p) + e : &o.rv;
     size_t need = edit::room(w, d);
     for (int32_t j = 0; j < k; ++j) {
+      if (pos > kMaxRecord) return kError;
       char* b = room(need);
       char* t = b ? b : scratch.get(need);
       float rv = pv[j];

@@ -67,11 +67,15 @@ TEST(Write, RefusesWhatCannotBeEdited) {
   EXPECT_EQ(rec::write("(I5)", {rec::R(1)}, s), rec::kError);          // a real under I
   EXPECT_EQ(rec::write("(F5.1)", {rec::I(1)}, s), rec::kError);
   EXPECT_EQ(rec::write("(E10.0)", {rec::R(1)}, s), rec::kError);       // no digit for E
-  EXPECT_EQ(rec::write("(1000000(1000000(1X)))", {rec::I(1)}, s), rec::kError);
+  // Formats that would only spin, or fill memory, without taking the value.
+  for (const char* f : {"(1000000(1000000(1X)))", "(1000000(1000000/))", "(1000000(1000000('ab')))"})
+    EXPECT_EQ(rec::write(f, {rec::I(1)}, s), rec::kError) << f;
+  s.clear();
+  const char ten[] = "abcdefghij";
+  EXPECT_EQ(rec::write("(100(A1,3000000X))", {rec::As(ten, 1, 10)}, s), rec::kError);  // past any record
 }
 
-// Reads one record set with a format; returns the status.
-template <class... T>
+// Reads records of a text with a format; returns the status.
 int in(std::string_view text, std::string_view f, std::initializer_list<rec::In> items) {
   rec::TextSource src(text);
   return rec::read(f, items, src);

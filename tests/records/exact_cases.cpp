@@ -79,6 +79,7 @@ void write_cases() {
       "(1PE14.6)", "(1PE10.3)", "(2PE14.6)", "(-1PE14.6)", "(1PE8.1)", "(D16.8)",
       "(G12.4)", "(G14.6)", "(G10.3)", "(G12.4E3)", "(1PG12.4)", "(1PF10.3)", "(-2PF10.3)",
       "(SP,F10.4)", "(SP,1PE14.6)", "(1X,1PE10.3)", "(5(E14.6,1X))",
+      "(F20.10)", "(F50.40)", "(-5PF12.3)", "(-3PF10.2)", "(-1PF6.0)", "(E30.20)", "(1PE40.30)", "(G20.12)", "(F45.0)",
   };
   for (const char* fmt : real_formats) {
     int d = 0;
@@ -89,7 +90,8 @@ void write_cases() {
     for (uint32_t b : v) std::fprintf(f, "%d\n", static_cast<int32_t>(b));
   }
   const char* int_formats[] = {"(I5)", "(I6)", "(I8)", "(I9)", "(I10)", "(I11)", "(I3)", "(I1)", "(I6.6)",
-                               "(I3.3)", "(I8.4)", "(I5.0)", "(I0)", "(SP,I6)", "(1X,I5)", "(G12.4)"};
+                               "(I3.3)", "(I8.4)", "(I5.0)", "(I0)", "(SP,I6)", "(1X,I5)", "(G12.4)",
+                               "(I20)", "(I12.10)", "(I17)", "(I16)", "(SP,I16)"};
   auto iv = ints();
   for (const char* fmt : int_formats) {
     std::fprintf(f, "I\n%s\n%zu\n", fmt, iv.size());
@@ -168,6 +170,25 @@ void read_cases() {
     for (const char* r : {"", "ab", "abcd", "abcdef", "abcdefghijklmnop", "   x  "})
       for (int tl : {1, 4, 10}) one(3, 1, tl, fm, r);
   one(3, 3, 4, "(3A)", "D22 run1234567sample");
+  // Several records ('|' ends one): '/', reversion, what a read leaves.
+  one(1, 12, 0, "(10i8)", "       1       2|       3|after");
+  one(1, 0, 0, "(10i8)", "skipped|after");
+  one(1, 0, 0, "(1x)", "skipped|after");
+  one(1, 2, 0, "(I5/I5)", "    1|    2|after");
+  one(1, 1, 0, "(I5/)", "    1|    2|after");
+  one(2, 1, 0, "(F10.4/F10.4)", "1.5|2.5|after");
+  one(1, 5, 0, "(2I5)", "    1    2|    3    4|    5|after");
+  one(1, 5, 0, "(I5,(I5))", "    1    2|    3|    4|    5|after");
+  one(1, 6, 0, "(I3,2(I2))", "  1 2 3|4 5|6 7|after");
+  one(1, 2, 0, "(I5/I5)", "    1");
+  one(1, 2, 0, "(T5,I2,TL4,I2)", "123456789|after");
+  one(1, 1, 0, "(5X,I3)", "12|after");
+  one(3, 3, 8, "(A/A,A)", "first|second line|after");
+  one(5, 6, 0, "list", "1 2|3|4 5 6 7|after");
+  one(5, 6, 0, "list", "1 2|3 /|4 5|after");
+  one(5, 3, 0, "list", "|  |1,|2|3 9|after");
+  one(5, 3, 0, "list", "1 2");
+  one(6, 2, 6, "list", "'ab|cd' x|after");
   // List-directed: each line alone, and as the dialogue reads it, typed
   // part then a default tail.
   const char* lines[] = {

@@ -53,7 +53,11 @@ int reads() {
     size_t l = std::stoul(line);
     std::getline(std::cin, record);
     record.resize(l, ' ');
-    for (int internal = 1; internal >= 0; --internal) {
+    bool multi = record.find('|') != std::string::npos;
+    std::string file;
+    for (char c : record) file += c == '|' ? '\n' : c;
+    file += '\n';
+    for (int internal = multi ? 0 : 1; internal >= 0; --internal) {
       std::vector<int32_t> iv(static_cast<size_t>(n), 0x7F7F7F7F);
       std::vector<float> rv(static_cast<size_t>(n), std::bit_cast<float>(0x7F7F7F7F));
       size_t len = static_cast<size_t>(tl > 0 ? tl : 1);
@@ -62,7 +66,6 @@ int reads() {
       rec::In item = k == 1   ? rec::Is(iv.data(), n)
                      : k == 2 ? rec::Rs(rv.data(), n)
                               : rec::As(tv.data(), static_cast<int>(len), n);
-      std::string file = record + "\n";
       rec::RecordSource one(record);
       rec::TextSource whole(file);
       rec::Source& src = internal ? static_cast<rec::Source&>(one) : whole;
@@ -75,6 +78,17 @@ int reads() {
           else if (k == 2) std::printf(" %08X", std::bit_cast<uint32_t>(rv[static_cast<size_t>(i)]));
           else std::printf(" [%s]", tv.substr(static_cast<size_t>(i) * len, len).c_str());
         }
+      if (!internal && st == 0) {
+        std::string_view next;
+        int ns = whole.next(next);
+        if (ns == rec::kOk) {
+          size_t e = next.find_last_not_of(' ');
+          next = next.substr(0, e == std::string_view::npos ? 0 : e + 1);
+          std::printf(" next [%.*s]", static_cast<int>(next.size()), next.data());
+        } else {
+          std::printf(" next %d", ns == rec::kEnd ? -1 : 1);
+        }
+      }
       std::printf("\n");
     }
   }

@@ -9,7 +9,8 @@ program exact_ref
   ! the read case in hand, shared by reads and one
   character(len=64) :: rfmt
   character(len=200) :: rline
-  integer :: kind, n, tl, l, ios
+  integer :: kind, n, tl, l, ios, p0, p1
+  logical :: multi
   call get_command_argument(1, mode)
   if (mode(1:1) == 'W') then
     call writes()
@@ -56,9 +57,19 @@ contains
       read(5, '(A)') rfmt
       read(5, *) l
       read(5, '(A)') rline
-      call one(.true.)
+      ! a '|' parts records: such a case is read from a file only
+      multi = index(rline(1:l), '|') > 0
+      if (.not. multi) call one(.true.)
       open(10, file='exact_rec.tmp', status='replace', form='formatted')
-      write(10, '(A)') rline(1:l)
+      p0 = 1
+      do p1 = 1, l + 1
+        if (p1 > l) then
+          write(10, '(A)') rline(p0:l)
+        else if (rline(p1:p1) == '|') then
+          write(10, '(A)') rline(p0:p1-1)
+          p0 = p1 + 1
+        end if
+      end do
       close(10)
       open(10, file='exact_rec.tmp', status='old', form='formatted')
       call one(.false.)
@@ -71,6 +82,7 @@ contains
       integer :: iv(8), st, i
       real :: rv(8)
       character(len=:), allocatable :: tv(:)
+      character(len=200) :: next
       allocate(character(len=max(tl,1)) :: tv(n))
       iv = int(z'7F7F7F7F')
       rv = transfer(int(z'7F7F7F7F'), 1.0)
@@ -130,6 +142,15 @@ contains
             write(6, '(1X,3A)', advance='no') '[', tv(i), ']'
           end select
         end do
+      end if
+      ! which record a file read leaves next
+      if (.not. internal .and. st == 0) then
+        read(10, '(A)', iostat=ios) next
+        if (ios == 0) then
+          write(6, '(1X,3A)', advance='no') 'next [', trim(next), ']'
+        else
+          write(6, '(1X,A,I0)', advance='no') 'next ', merge(-1, 1, ios < 0)
+        end if
       end if
       write(6, '(A)') ''
     end subroutine
