@@ -36,6 +36,17 @@ inline void put_file(const char* name, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
+// A reader never changes or removes the file it reads.
+inline void check_unchanged(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) fault("the file read is gone");
+  std::vector<uint8_t> back(size + 1);
+  size_t got = std::fread(back.data(), 1, back.size(), f);
+  std::fclose(f);
+  if (got != size || (size && std::memcmp(back.data(), data, size) != 0))
+    fault("the file read was changed");
+}
+
 // n cells of T that the caller owns, with guard bytes on both sides; a
 // routine that writes outside its cells changes a guard.
 template <class T>

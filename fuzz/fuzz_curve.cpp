@@ -47,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rlfuzz::put_file("g000001.001", data, size);
   read_once(180, 10, 20, 80);
   read_once(3, 2, 4, 20);
+  rlfuzz::check_unchanged("g000001.001", data, size);
   return 0;
 }

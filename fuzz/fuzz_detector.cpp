@@ -97,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RL_FUZZ_CHECK(whole.ierr == -1);
   }
   read_once(Limits{3, 40, 5, 64}, false);
+  rlfuzz::check_unchanged("t000001.001", data, size);
   return 0;
 }

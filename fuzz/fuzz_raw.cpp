@@ -124,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           &d.nlast, &d.ncount, d.counts.data(), 1);
     d.check();
   }
+  rlfuzz::check_unchanged("000001", data, size);
   return 0;
 }

@@ -12,7 +12,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 unset SAS_MODE SAS_DEBUG SAS_EXTRA_G SAS_EXTRA_T
 
-mkdir -p "$c"/{fuzz_curve,fuzz_detector,fuzz_raw,fuzz_decode,fuzz_dialogue,fuzz_catlog,fuzz_records}
+mkdir -p "$c"/{fuzz_curve,fuzz_detector,fuzz_raw,fuzz_decode,fuzz_dialogue,fuzz_catlog,fuzz_records,fuzz_editing}
 (cd "$tmp" && "$writer" curve && mv curve-0 curve-1 "$c/fuzz_curve/")
 # Reflectometry mode: no PDF section; the reader takes it under the g-name.
 (cd "$tmp" && SAS_MODE=R "$writer" curve && mv curve-1 "$c/fuzz_curve/curve-refl")
@@ -44,4 +44,16 @@ printf '\004    1.2345 ! SD m Sample-detector distance  ' > "$d/descriptor"
 printf '\001 1.5, 2*3 ,, 4 / 9' > "$d/list"
 printf '\002(2(I3,F6.2),A)\n  1  2.50  3 -4.25text' > "$d/format-text"
 printf '\003 0,0,0,0,0,0 /  20*0.' > "$d/record"
-ls -R "$c" | head -50
+d="$c/fuzz_editing"
+# First byte: format (byte % 10, see fuzz_editing.cpp) and count; then the records.
+printf '\014         1         2        -3  12345678' > "$d/ints"
+printf '\001       7     -12\n       8' > "$d/int-lines"
+printf '\003  0.12345678E+03 -0.50000000E-01   12345678' > "$d/exponent"
+printf '\016 1.234E+02-5.000E-01 1.000E-03' > "$d/cells"
+printf '\005  1.000000E-02  4.000000E+00  5.000000E-01' > "$d/data"
+printf '\006    1.2345' > "$d/fixed"
+printf '\032      1234' > "$d/implied"
+printf '\010 1.5, 2*3 ,, 4 / 9' > "$d/list"
+printf '\022 1 2 / 5' > "$d/list-ints"
+printf '\011    1.5000 ! SD m     12345.' > "$d/two-fields"
+ls -R "$c" | head -60
