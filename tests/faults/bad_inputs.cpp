@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -14,6 +16,8 @@
 #include "records/unit.h"
 #include "reducelib/curve.h"
 #include "reducelib/detector.h"
+#include "reducelib/dialogue.h"
+#include "reducelib/listing.h"
 #include "reducelib/raw.h"
 
 namespace {
@@ -99,6 +103,101 @@ void run_cases(const char* reader, const char* file, int32_t (*read)(), const Li
     say(std::string("--- ") + reader + ": " + c.what);
     say("ierr " + std::to_string(read()));
   }
+}
+
+// Typed answers given to the terminal input unit as a file.
+void typed(const std::string& lines) {
+  std::ofstream("typed.txt", std::ios::trunc) << lines;
+  rl::unit::close(5);
+  rl::unit::open(5, "typed.txt", rl::unit::Open::Old);
+}
+
+std::string values(const float* v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    char b[24];
+    std::snprintf(b, sizeof b, " %g", static_cast<double>(v[i]));
+    s += b;
+  }
+  return s;
+}
+
+void dialogue() {
+  ttyio_ = {5, 6, 0};
+  auto show = [](const char* what) { say(std::string("--- dialogue: ") + what); };
+
+  show("kbline, 2 values wanted, typed 1;2 then 3 4");
+  typed("1;2\n3 4\n");
+  tin_.lunin = 5;
+  tin_.lunout = 6;
+  tin_.nwant = 2;
+  std::memcpy(tinc_.tprompt, "VAL ", 4);
+  kbline_();
+  say("");
+  say("lstat " + std::to_string(tin_.lstat) + " values" + values(tin_.tval, 2));
+
+  show("kbline, typed a tab between two numbers, then the end of input");
+  typed("1\t2\n");
+  kbline_();
+  say("");
+  say("lstat " + std::to_string(tin_.lstat));
+
+  show("askflt, typed abc then 1 2");
+  typed("abc\n1 2\n");
+  float f[6] = {9, 9, 9, 9, 9, 9};
+  askflt_(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+  say("status " + std::to_string(ttyio_.status) + " values" + values(f, 6));
+
+  show("askflt, nothing typed (end of input)");
+  typed("");
+  askflt_(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+  say("status " + std::to_string(ttyio_.status) + " values" + values(f, 6));
+
+  show("askint, typed 1.5 then 3 4");
+  typed("1.5\n3 4\n");
+  int32_t i[4] = {9, 9, 9, 9};
+  askint_(&i[0], &i[1], &i[2], &i[3]);
+  say("status " + std::to_string(ttyio_.status) + " values " + std::to_string(i[0]) + " " +
+      std::to_string(i[1]) + " " + std::to_string(i[2]) + " " + std::to_string(i[3]));
+
+  show("askflta, 3 values, typed 1e2 x then 1e2");
+  typed("1e2 x\n1e2\n");
+  int32_t n = 3;
+  float a[3] = {9, 9, 9};
+  askflta_(&n, a);
+  say("status " + std::to_string(ttyio_.status) + " values" + values(a, 3));
+  rl::unit::close(5);
+
+  show("wdcd, 2 values, text 1 x 2");
+  char line[5];
+  std::memcpy(line, "1 x 2", 5);
+  float w[2] = {9, 9};
+  int32_t two = 2, ierr = 0;
+  wdcd_(line, w, &two, &ierr, 5);
+  say("ierr " + std::to_string(ierr) + " values" + values(w, 2));
+}
+
+void listing() {
+  std::ofstream("names.txt", std::ios::trunc)
+      << "012345\nnotes.txt\n\n0123456789\ng01234x.001\ng012346.002\n12345\n";
+  auto run = [](const char* what, const char* command) {
+    say(std::string("--- catlog: ") + what);
+    char cmd[100];
+    std::memset(cmd, ' ', 100);
+    std::memcpy(cmd, command, std::strlen(command));
+    char names[8][20];
+    int32_t runs[8], exts[8], found = -7, maxl = 8;
+    catlog_(&names[0][0], runs, exts, &found, &maxl, cmd, 20, 100);
+    say("nfound " + std::to_string(found));
+    for (int k = 0; k < found; ++k)
+      say("  " + std::string(names[k], 20) + std::to_string(runs[k]) + " " + std::to_string(exts[k]));
+  };
+  run("a list of good and bad names", "cp names.txt lis.tmp # g??????.???");
+  run("lis.tmp made a directory by the command", "mkdir lis.tmp");
+  struct stat st;
+  say(stat("lis.tmp", &st) == 0 && S_ISDIR(st.st_mode) ? "lis.tmp left as the command made it"
+                                                        : "lis.tmp gone");
+  rmdir("lis.tmp");
 }
 
 }  // namespace
@@ -199,5 +298,7 @@ int main() {
       {"second spectrum missing", cut_after(rline("S1/2") - 1)},
       {"lines ended by CR LF", nullptr, "\r\n"},
   });
+  dialogue();
+  listing();
   return 0;
 }
