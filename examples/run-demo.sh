@@ -17,7 +17,7 @@ gfortran ${RL_CALLER_FLAGS:-} -O2 "$root/examples/reduce.f90" -o "$out/reduce" $
 run=1234
 "$build/examples/demo_genrun" "$out/raw/" "$run"
 cd "$out"
-export QEV_DATA_PATH="$out/raw/" QEV_INSTRUMENT=DEMO
+export QEV_DATA_PATH="raw/" QEV_INSTRUMENT=DEMO   # relative: the prefix holds 60 characters
 if [ -t 0 ] && [ -z "${CI:-}" ]; then
   echo " Answer the questions (for example: a title, run $run, 60 5, 0 0)"
   ./reduce

@@ -69,8 +69,8 @@ void ensure_file() {
   if (::access("t004321.001", F_OK) == 0) return;
   Map& m = map();
   int32_t ierr = 0, run = 4321, ext = 1;
-  detmap_(&ierr, "W", &run, &ext, m.isize, m.title, m.par, m.data.data(), m.derr.data(), "BNCH",
-          1, 50, 4);
+  detmap_(&ierr, "W", &run, &ext, m.isize, m.title, m.par, m.data.data(), m.derr.data(), "BNCH", 1,
+          50, 4);
 }
 
 void lib_read(benchmark::State& state) {
@@ -81,8 +81,7 @@ void lib_read(benchmark::State& state) {
   char title[50];
   int32_t isize[6];
   for (auto _ : state) {
-    detmap_(&ierr, "R", &run, &ext, isize, title, par, data.data(), derr.data(), "BNCH", 1, 50,
-            4);
+    detmap_(&ierr, "R", &run, &ext, isize, title, par, data.data(), derr.data(), "BNCH", 1, 50, 4);
     if (ierr != 0 || isize[3] != kN) state.SkipWithError("detmap read failed");
     benchmark::DoNotOptimize(data.data());
   }
@@ -95,8 +94,7 @@ void peer_read(benchmark::State& state) {
   char title[50], names[128 * 30];
   for (auto _ : state) {
     int ierr = 0, nxy = 0;
-    peer_read_("t004321.001", &ierr, &nxy, title, par, names, data.data(), derr.data(), 11, 50,
-               30);
+    peer_read_("t004321.001", &ierr, &nxy, title, par, names, data.data(), derr.data(), 11, 50, 30);
     if (ierr != 0 || nxy != kCells) state.SkipWithError("peer read failed");
     benchmark::DoNotOptimize(data.data());
   }

@@ -58,8 +58,12 @@ extern sasmed_block sasmed_;
 void skipp_(const int32_t* n);
 
 /* Reads the body of a raw file open on the unit of tofofc, just after the
-   identification line. text holds one-character cells (its hidden length
-   is that of one cell). */
+   identification line, and closes the unit. text holds one-character cells
+   (its hidden length is that of one cell). The arrays are filled within
+   the limits of maxtof whatever the file announces: a spectrum whose count
+   is negative fails under "spectrum data" (it would move the fill position
+   of counts below its first cell); a negative text or parameter count
+   reads no value. */
 void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk,
            int32_t* ntext, char* text,
            int32_t* nrp1, float* rpar1, int32_t* nrp2, float* rpar2,
@@ -70,7 +74,8 @@ void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk,
    inst, idnt10 and idnt20 receive 4, 10 and 20 characters (columns 1-4,
    5-14 and 15-34 of the identification line) whatever their lengths: the
    characters beyond are left as they are, and a shorter argument receives
-   only as many as it holds. */
+   only as many as it holds. A failure closes the unit of tofofc, unless its
+   number is not positive (such a unit is the caller's runtime's own). */
 void numrd_(int32_t* ierr, const int32_t* numor, char* inst, char* idnt10,
             char* idnt20, int32_t* ntext, char* text,
             int32_t* nrp1, float* rpar1, int32_t* nrp2, float* rpar2,

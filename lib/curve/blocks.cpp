@@ -2,35 +2,18 @@
 // detector unit and the calling programs reach the same storage by name.
 #include <cstddef>
 
+#include "curve/names.h"
 #include "reducelib/curve.h"
+#include "text/field.h"
 
 namespace {
-
-template <size_t N>
-constexpr void put(char (&dst)[N], const char* s) {
-  size_t i = 0;
-  for (; s[i] && i < N; ++i) dst[i] = s[i];
-  for (; i < N; ++i) dst[i] = ' ';
-}
 
 // 40 names: the 32 given, the rest blank.
 constexpr qcurv_names_block names(const char* const (&given)[32]) {
   qcurv_names_block b{};
-  for (int k = 0; k < 40; ++k) put(b.name[k], k < 32 ? given[k] : "");
+  for (int k = 0; k < 40; ++k) rl::pad(b.name[k], k < 32 ? given[k] : "");
   return b;
 }
-
-constexpr const char* kSans[32] = {
-    "Theta-0 Detector offset angle", "X0 cms Beam centre", "Y0 cms Beam centre",
-    "Delta-R cms regrouping step", "SD m Sample-detector distance",
-    "Angstroms incident wavelength", "m collimation distance", "concentration",
-    "ISUM central window sum", "flux monitor counts", "degrees detector sector width",
-    "degrees sector orientation", "% FWHM_wavelength spread", "mm source slit width x",
-    "mm source slit height y", "mm sample width x", "mm sample height y",
-    "mm detector x pixel size", "mm detector y pixel size", "degrees sample normal/beam",
-    "K sample temperature", "sample transmission", "mm sample thickness",
-    "counting time secs", "reserved", "reserved", "reserved", "reserved", "reserved",
-    "reserved", "reserved", "reserved"};
 
 constexpr const char* kRefl[32] = {
     "Theta-0 Detector offset angle", "X0 cms Beam centre", "Y0 cms Beam centre",
@@ -45,7 +28,7 @@ constexpr const char* kRefl[32] = {
 
 constexpr qcurvc_block blank_lines() {
   qcurvc_block b{};
-  for (auto& l : b.line) put(l, "");
+  for (auto& l : b.line) rl::pad(l, "");
   return b;
 }
 
@@ -56,7 +39,7 @@ constexpr qcurvc_block blank_lines() {
 #define RL_BLOCK alignas(32)
 
 extern "C" {
-RL_BLOCK constinit qcurv_names_block qcurvs_ = names(kSans);
+RL_BLOCK constinit qcurv_names_block qcurvs_ = names(rl::curve::kSansNames);
 RL_BLOCK constinit qcurv_names_block qcurvr_ = names(kRefl);
 RL_BLOCK qcurv_names_block qcurvd_ = {};
 RL_BLOCK qcurvl_block qcurvl_ = {1, 180, 10, 20, 0};

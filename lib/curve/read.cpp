@@ -1,13 +1,10 @@
 // Reading a curve file: every record checked against the request and the
 // limits, in file order.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
 #include "curve/qcurv.h"
+#include "records/file.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "text/field.h"
@@ -15,37 +12,6 @@
 namespace rl::curve {
 
 namespace {
-
-// A regular file read in one go. False when it cannot be opened or is not a
-// regular file: the unit then opens it, so odd files behave as before (the
-// open does not wait for the writer of a pipe).
-bool load_file(const char (&name)[11], std::string& buf) {
-  char path[12];
-  std::copy(name, name + 11, path);
-  path[11] = '\0';
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  buf.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    if (got == buf.size()) buf.resize(buf.size() + 4096);
-    ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  buf.resize(got);
-  ::close(fd);
-  return true;
-}
 
 int32_t parse(Call& c, rec::Source& src, char* title, int title_len, float* par,
               int32_t* npts, float* xq, float* sq, float* esq) {
@@ -140,7 +106,7 @@ int32_t read_curve(Call& c, char* title, int title_len, float* par, int32_t* npt
   const int lun = qcurvy_.lun;
   std::string buf;
   // Whole-file path: the unit ends closed, as after an open and a close.
-  if (lun >= 0 && load_file(c.name, buf)) {
+  if (lun >= 0 && file::read_whole(std::string_view(c.name, 11), buf)) {
     unit::close(lun);
     rec::TextSource src(buf);
     return parse(c, src, title, title_len, par, npts, xq, sq, esq);

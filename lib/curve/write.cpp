@@ -1,14 +1,11 @@
 // Writing a curve file under the first free extension at or after the one
 // proposed; an existing file is never overwritten.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <string>
 
 #include "curve/qcurv.h"
+#include "records/file.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "text/clock.h"
@@ -79,18 +76,8 @@ class NewFile {
       return;
     }
     unit::close(lun);
-    char path[12];
-    size_t n = std::min(name.size(), sizeof path - 1);
-    std::copy(name.begin(), name.begin() + n, path);
-    path[n] = '\0';
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    ok_ = fd_ >= 0;
+    ok_ = file_.create(name);
   }
-  ~NewFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
   bool created() const { return ok_; }
   // Writes the records (each ended by a line end) and closes: false on failure.
   bool write_and_close(std::string_view text) {
@@ -99,23 +86,14 @@ class NewFile {
       bool good = unit::write(lun_, text) == 0;
       return unit::close(lun_) == 0 && good;
     }
-    bool good = true;
-    size_t done = 0;
-    while (good && done < text.size()) {
-      ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) good = false;
-      else done += static_cast<size_t>(n);
-    }
-    good = ::close(fd_) == 0 && good;
-    fd_ = -1;
-    return good;
+    bool good = file_.put(text);
+    return file_.close() && good;
   }
 
  private:
   int lun_;
   bool by_unit_;
-  int fd_ = -1;
+  file::NewFile file_;
   bool ok_ = false;
 };
 

@@ -1,39 +1,15 @@
 // Shared blocks of the 2-D unit, with their program-load values.
 #include <cstddef>
 
+#include "curve/names.h"
 #include "reducelib/detector.h"
+#include "text/field.h"
 
 namespace {
 
-// A blank-padded text of N characters from a literal, at compile time.
-template <size_t N>
-struct Padded {
-  char c[N];
-  constexpr Padded(const char* s) : c{} {
-    size_t i = 0;
-    for (; i < N && s[i]; ++i) c[i] = s[i];
-    for (; i < N; ++i) c[i] = ' ';
-  }
-};
-
-constexpr const char* kNames[40] = {
-    "Theta-0 Detector offset angle", "X0 cms Beam centre", "Y0 cms Beam centre",
-    "Delta-R cms regrouping step", "SD m Sample-detector distance",
-    "Angstroms incident wavelength", "m collimation distance", "concentration",
-    "ISUM central window sum", "flux monitor counts", "degrees detector sector width",
-    "degrees sector orientation", "% FWHM_wavelength spread", "mm source slit width x",
-    "mm source slit height y", "mm sample width x", "mm sample height y",
-    "mm detector x pixel size", "mm detector y pixel size", "degrees sample normal/beam",
-    "K sample temperature", "sample transmission", "mm sample thickness",
-    "counting time secs", "reserved", "reserved", "reserved", "reserved", "reserved",
-    "reserved", "reserved", "reserved", "", "", "", "", "", "", "", ""};
-
 constexpr detmapd_block initial_names() {
   detmapd_block b{};
-  for (int k = 0; k < 40; ++k) {
-    Padded<30> p(kNames[k]);
-    for (int i = 0; i < 30; ++i) b.name[k][i] = p.c[i];
-  }
+  for (int k = 0; k < 40; ++k) rl::pad(b.name[k], k < 32 ? rl::curve::kSansNames[k] : "");
   return b;
 }
 

@@ -15,18 +15,29 @@
 
 namespace {
 
-bool g_called = false;       // first-call set-up done
+bool g_called = false;  // first-call set-up done
 constexpr int kRsxtClear = 50;
 constexpr int kStopCode = 1;
 
 // Map dimensions of the raw detectors, by the number of cells loaded.
 void raw_dimensions(int32_t n, int32_t& nx, int32_t& ny) {
   switch (n) {
-    case 16384: nx = ny = 128; break;
-    case 102400: nx = ny = 320; break;
-    case 1024: nx = 64; ny = 16; break;
-    case 0: nx = ny = 0; break;
-    default: nx = ny = 64; break;
+    case 16384:
+      nx = ny = 128;
+      break;
+    case 102400:
+      nx = ny = 320;
+      break;
+    case 1024:
+      nx = 64;
+      ny = 16;
+      break;
+    case 0:
+      nx = ny = 0;
+      break;
+    default:
+      nx = ny = 64;
+      break;
   }
 }
 

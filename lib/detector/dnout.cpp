@@ -1,15 +1,12 @@
 // dnout: writes a map as a new 2-D detector file, never over an existing
 // one: the first free extension at or after the one asked for is taken.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "detector/mapfile.h"
+#include "records/file.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "reducelib/curve.h"
@@ -26,7 +23,8 @@ namespace rec = rl::rec;
 void parameter_record(int i, float v, std::string_view name, std::string& out) {
   const bool whole = i == 9 || i == 10;
   const size_t at = out.size();
-  rec::write(whole ? "(F10.0,' ! ',A30)" : "(F10.4,' ! ',A30)", {rec::R(float{v}), rec::A(name)}, out);
+  rec::write(whole ? "(F10.0,' ! ',A30)" : "(F10.4,' ! ',A30)", {rec::R(float{v}), rec::A(name)},
+             out);
   if (!whole && out[at] == '*') {
     out.resize(at);
     rec::write("(F10.3,' ! ',A30)", {rec::R(float{v}), rec::A(name)}, out);
@@ -48,36 +46,6 @@ float bounded(int i, const float* par) {
   return v;
 }
 
-// The file is written by the system calls themselves: the runtime's
-// formatted WRITE drops the errors of a full disk or a size limit, and a
-// map lost without a message is the one thing the writer must not do.
-class NewFile {
- public:
-  // Created only when the name is free, with the runtime's permissions.
-  bool create(const std::string& name) {
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return fd_ >= 0;
-  }
-  bool put(std::string_view text) {
-    while (!text.empty()) {
-      ssize_t n = ::write(fd_, text.data(), text.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
-  bool close() {
-    int r = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return r == 0;
-  }
-  ~NewFile() { close(); }
-
- private:
-  int fd_ = -1;
-};
-
 }  // namespace
 
 extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32_t* isize,
@@ -87,7 +55,9 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   const int out = ttyio_.lunout;
   std::string label = label16("Opening file");
   std::string name;
-  NewFile file;
+  // Written by the system calls: the runtime's WRITE drops the errors of a
+  // full disk, and a map lost without a message must not happen.
+  rl::file::NewFile file;
 
   auto fail = [&]() {
     file.close();
@@ -147,9 +117,11 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
     m.append(rl::view(mskflc_.text).substr(0, 24));
     rl::assign(maname_.text, m);
   }
-  rec::write("(A4,2X,A20,4X,A30)", {rec::A(rl::view(prnam_.text)), rec::A({date, 20}),
-                                    rec::A(rl::view(maname_.text))}, buf);
-  if (nt > 0) rec::write("(A80)", {rec::As(static_cast<const char*>(qcurvc_.line[0]), 80, nt)}, buf);
+  rec::write("(A4,2X,A20,4X,A30)",
+             {rec::A(rl::view(prnam_.text)), rec::A({date, 20}), rec::A(rl::view(maname_.text))},
+             buf);
+  if (nt > 0)
+    rec::write("(A80)", {rec::As(static_cast<const char*>(qcurvc_.line[0]), 80, nt)}, buf);
   // Names past the table are blank; the values are all written.
   static const std::string kBlankName(30, ' ');
   for (int i = 1; i <= np; ++i)
@@ -158,8 +130,10 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   if (ne > 0) rec::write("(5E16.8)", {rec::Rs(static_cast<const float*>(qcurvp_.value), ne)}, buf);
   const int64_t nxy = int64_t{isize[3]} * isize[4];
   const int ncell = static_cast<int>(std::clamp<int64_t>(nxy, 0, INT32_MAX));
-  if (isize[4] > 0) rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(data), ncell)}, buf);
-  if (isize[5] > 0) rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(derr), ncell)}, buf);
+  if (isize[4] > 0)
+    rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(data), ncell)}, buf);
+  if (isize[5] > 0)
+    rec::write("(8(1x,1PE10.3))", {rec::Rs(static_cast<const float*>(derr), ncell)}, buf);
   if (!file.put(buf) || !file.close()) return fail();
 
   const char* cmd = std::getenv("SAS_EXTRA_T");

@@ -14,9 +14,9 @@ std::string file_name(int32_t irun, int32_t irunx);
 std::string label16(std::string_view s);
 
 // Capacities of the tables the 2-D unit fills (curve unit blocks included).
-constexpr int kTextLines = 10;    // qcurvc
-constexpr int kExtraPars = 20;    // qcurvp
-constexpr int kNames = 40;        // detmapd
-constexpr int kRawPars = 128;     // detmapp
+constexpr int kTextLines = 10;  // qcurvc
+constexpr int kExtraPars = 20;  // qcurvp
+constexpr int kNames = 40;      // detmapd
+constexpr int kRawPars = 128;   // detmapp
 
 }  // namespace rl::detector

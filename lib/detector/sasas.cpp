@@ -23,9 +23,9 @@
 
 extern "C" __attribute__((weak)) void sasas_(int32_t* ierr, const int32_t* irun, char* inst,
                                              char* rsx1, char* rsx2, int32_t* aux1, char* rsxt,
-                                             int32_t* aux2, float* rawpar, int32_t* n,
-                                             float* data, size_t inst_len, size_t rsx1_len,
-                                             size_t rsx2_len, size_t rsxt_len) {
+                                             int32_t* aux2, float* rawpar, int32_t* n, float* data,
+                                             size_t inst_len, size_t rsx1_len, size_t rsx2_len,
+                                             size_t rsxt_len) {
   // numrd fills its arrays up to the raw unit's limits, whatever the file.
   const auto limit = [](int k) { return static_cast<size_t>(std::max(maxtof_.lim[k], 0)); };
   std::vector<char> text(std::max<size_t>(limit(0), 1), ' ');

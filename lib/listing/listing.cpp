@@ -25,11 +25,13 @@
 #include "reducelib/listing.h"
 #include "text/field.h"
 
+// Aligned as the Fortran runtime aligns a COMMON block, so a caller's
+// declaration of the same block links without alignment warnings.
 extern "C" {
-lstwrc_block lstwrc_ = {0};
-lstwrch_block lstwrch_ = {};
-lstwrcc_block lstwrcc_ = {0};
-lstwrb_block lstwrb_ = {0};
+alignas(16) lstwrc_block lstwrc_ = {0};
+alignas(16) lstwrch_block lstwrch_ = {};
+alignas(16) lstwrcc_block lstwrcc_ = {0};
+alignas(16) lstwrb_block lstwrb_ = {0};
 }
 
 static_assert(sizeof(lstwrc_block) == 4 && sizeof(lstwrcc_block) == 4 && sizeof(lstwrb_block) == 4);
@@ -111,13 +113,7 @@ std::string shell_name(const std::string& name) {
     if (!ok) plain = false;
   }
   if (plain) return name;
-  std::string q = "'";
-  for (char c : t) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  q += '\'';
-  return q;
+  return rl::unit::shell_quote(t);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // numrd, intf, skipp: raw instrument runs read by run number.
 #include "raw/reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/file.h"
 #include "records/unit.h"
 #include "reducelib/raw.h"
 #include "reducelib/text.h"
@@ -36,8 +35,6 @@ const Formats& fmt() {
   static const Formats f;
   return f;
 }
-
-rec::In int_at(int32_t& v) { return rec::Is(&v, 1); }
 
 // The step label that the trace and the failure message print.
 class Steps {
@@ -66,6 +63,28 @@ class Steps {
   char label_[16];
 };
 
+// One "(i8)" field as instruments write it: blanks, an optional minus, then
+// digits up to the end of the field. Anything else is left to the engine.
+bool plain_int(const char* f, int32_t& v) {
+  int i = 0;
+  while (i < 8 && f[i] == ' ') ++i;
+  if (i == 8) return false;  // a blank field
+  bool neg = false;
+  if (i < 8 && f[i] == '-') {
+    neg = true;
+    ++i;
+  }
+  if (i >= 8) return false;  // no digit
+  int32_t x = 0;  // at most eight digits: no overflow
+  for (; i < 8; ++i) {
+    unsigned d = static_cast<unsigned char>(f[i]) - '0';
+    if (d > 9) return false;
+    x = x * 10 + static_cast<int32_t>(d);
+  }
+  v = neg ? -x : x;
+  return true;
+}
+
 // Reads a marker line; true when it starts with the wanted eight columns.
 bool marker_is(rec::Source& src, const char* want) {
   char m[8];
@@ -75,7 +94,7 @@ bool marker_is(rec::Source& src, const char* want) {
 
 // Count line: a count and a skip count.
 bool count_line(rec::Source& src, int32_t& count, int32_t& nskip) {
-  return rec::read(fmt().ints, {int_at(count), int_at(nskip)}, src) == rec::kOk;
+  return rec::read(fmt().ints, {rec::I(count), rec::I(nskip)}, src) == rec::kOk;
 }
 
 // One block done: true when the block limit has just reached 0. The
@@ -106,52 +125,6 @@ void env_field(const char* name, char* out, int n) {
   Field(out, n).set(v ? std::string_view(v) : std::string_view());
 }
 
-// Records of a file held in memory, ended as the runtime ends them on a
-// formatted read: at a line feed, at a carriage return, or at both together
-// (rec::TextSource ends them at line feeds only).
-class FileRecords : public rec::Source {
- public:
-  explicit FileRecords(std::string_view text) : text_(text) {}
-  int next(std::string_view& rec) override {
-    if (pos_ >= text_.size()) return rec::kEnd;
-    const char* b = text_.data() + pos_;
-    size_t left = text_.size() - pos_;
-    const void* lf = std::memchr(b, '\n', left);
-    size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - b) : left;
-    const void* cr = std::memchr(b, '\r', n);
-    if (cr) n = static_cast<size_t>(static_cast<const char*>(cr) - b);
-    rec = std::string_view(b, n);
-    pos_ += n + 1;
-    if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-    return rec::kOk;
-  }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-// The whole of a regular file, read at once; false when it cannot be read.
-bool slurp(const std::string& name, std::string& data) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok) {
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < data.size()) {
-      ssize_t k = ::read(fd, data.data() + got, data.size() - got);
-      if (k < 0) { ok = false; break; }
-      if (k == 0) break;
-      got += static_cast<size_t>(k);
-    }
-    data.resize(got);
-  }
-  ::close(fd);
-  return ok;
-}
-
 bool whole_file_fits(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileMax;
@@ -173,7 +146,7 @@ void read_file(rec::Source& src, int32_t* ierr, Steps& st, bool trace, int32_t* 
 
   st.at("numor", true);
   int32_t stored = 0, k1 = 0, version = 0;
-  if (rec::read(fmt().ints, {int_at(stored), int_at(k1), int_at(version)}, src) != rec::kOk)
+  if (rec::read(fmt().ints, {rec::I(stored), rec::I(k1), rec::I(version)}, src) != rec::kOk)
     return fail();
 
   st.at("version", true);
@@ -203,6 +176,44 @@ void read_file(rec::Source& src, int32_t* ierr, Steps& st, bool trace, int32_t* 
 
 }  // namespace
 
+namespace {
+// One record of the file handed to the engine alone. Not a RecordSource:
+// that is an internal record, where a comma does not end a field.
+class FileRecord : public rec::Source {
+ public:
+  explicit FileRecord(std::string_view rec) : rec_(rec) {}
+  int next(std::string_view& rec) override {
+    if (done_) return rec::kEnd;
+    done_ = true;
+    rec = rec_;
+    return rec::kOk;
+  }
+
+ private:
+  std::string_view rec_;
+  bool done_ = false;
+};
+}  // namespace
+
+int read_ints(rec::Source& src, int32_t* out, int32_t n) {
+  if (n <= 0) return rec::read(fmt().ints, {rec::Is(out, 0)}, src);
+  for (int32_t at = 0; at < n; at += 10) {
+    const int k = static_cast<int>(std::min<int32_t>(10, n - at));
+    std::string_view line;
+    int st = src.next(line);
+    if (st != rec::kOk) return st;
+    bool done = line.size() >= static_cast<size_t>(8 * k);
+    for (int j = 0; done && j < k; ++j) done = plain_int(line.data() + 8 * j, out[at + j]);
+    if (!done) {
+      // The engine reads this record as the one it is: ten values a record.
+      FileRecord one(line);
+      st = rec::read(fmt().ints, {rec::Is(out + at, k)}, one);
+      if (st != rec::kOk) return st;
+    }
+  }
+  return rec::kOk;
+}
+
 void skip(rec::Source& src, int32_t n) {
   std::string_view rec;
   for (int32_t i = 0; i < n; ++i)
@@ -225,7 +236,7 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
   if (!marker_is(src, "IIIIIIII")) return fail();
   if (!count_line(src, count, nskip) || count != 156) return fail();
   skip(src, nskip);
-  if (rec::read(fmt().ints, {rec::Is(sasmed_.medpar, 156)}, src) != rec::kOk) return fail();
+  if (read_ints(src, sasmed_.medpar, 156) != rec::kOk) return fail();
   if (limit_reached(nblk)) return done();
 
   st.at("text array", true);
@@ -252,7 +263,7 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
   if (!marker_is(src, "IIIIIIII")) return fail();
   if (!count_line(src, *r.nipar, nskip) || *r.nipar > maxtof_.lim[1]) return fail();
   skip(src, nskip);
-  if (rec::read(fmt().ints, {rec::Is(r.ipar, *r.nipar)}, src) != rec::kOk) return fail();
+  if (read_ints(src, r.ipar, *r.nipar) != rec::kOk) return fail();
   if (limit_reached(nblk)) return done();
 
   *r.ncount = 0;
@@ -284,8 +295,7 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
     if (int64_t{*r.ncount} + *r.nlast > maxtof_.lim[3]) return fail();
 
     st.at("counts data", false);
-    if (rec::read(fmt().ints, {rec::Is(r.counts + *r.ncount, *r.nlast)}, src) != rec::kOk)
-      return fail();
+    if (read_ints(src, r.counts + *r.ncount, *r.nlast) != rec::kOk) return fail();
     *r.ncount += *r.nlast;
     if (head[1] == 0) return done();
   }
@@ -341,8 +351,8 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
     // The unit is left as the record-by-record path leaves it: closed.
     unit::close(unit);
     std::string data;
-    if (!slurp(name, data)) data.clear();
-    FileRecords src(data);
+    if (!file::read_whole(name, data)) data.clear();
+    rec::TextSource src(data);
     read_file(src, ierr, st, trace, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
               idnt20, idnt20_len, r);
   } else {

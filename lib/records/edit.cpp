@@ -13,10 +13,7 @@
 namespace rl::rec::edit {
 namespace {
 
-constexpr char kDigits2[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+
 
 int stars(char* b, int w) {
   std::memset(b, '*', static_cast<size_t>(w));
@@ -44,10 +41,10 @@ int special(char* b, float x, int w, bool plus) {
   int n = 0;
   bool sg = std::signbit(x) || plus;
   if (sg) t[n++] = std::signbit(x) ? '-' : '+';
-  if (w == 0 || w >= 8 + sg) {
+  if (w >= 8 + sg) {
     std::memcpy(t + n, "Infinity", 8);
     n += 8;
-  } else if (w >= 3 + sg) {
+  } else if (w == 0 || w >= 3 + sg) {
     std::memcpy(t + n, "Inf", 3);
     n += 3;
   } else {
@@ -99,40 +96,6 @@ int scaled_digits(double v, int prec, char* out) {
 }
 
 }  // namespace
-
-int put_int(char* b, int32_t v, int w, int m, bool plus) {
-  char t[16];
-  char* e = t + sizeof t;
-  char* p = e;
-  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  while (u >= 100) {
-    unsigned r = u % 100;
-    u /= 100;
-    p -= 2;
-    std::memcpy(p, kDigits2 + 2 * r, 2);
-  }
-  if (u >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigits2 + 2 * u, 2);
-  } else {
-    *--p = static_cast<char>('0' + u);
-  }
-  int nd = static_cast<int>(e - p);
-  if (m == 0 && v == 0) nd = 0;
-  int nz = m > nd ? m - nd : 0;
-  bool sg = v < 0 || plus;
-  int len = sg + nz + nd;
-  if (w == 0) w = len;
-  if (len > w) return stars(b, w);
-  int lead = w - len;
-  std::memset(b, ' ', static_cast<size_t>(lead));
-  char* o = b + lead;
-  if (sg) *o++ = v < 0 ? '-' : '+';
-  std::memset(o, '0', static_cast<size_t>(nz));
-  o += nz;
-  std::memcpy(o, e - nd, static_cast<size_t>(nd));
-  return w;
-}
 
 int put_fixed(char* b, float x, int w, int d, int k, bool plus) {
   if (!std::isfinite(x)) return special(b, x, w, plus);
@@ -282,28 +245,48 @@ int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus
   return w;
 }
 
+// 10^d as the runtime forms it for its G decision: repeated products in
+// single precision, the reciprocal for d < 0.
+float exp_single(int d) {
+  float r = 1.0f;
+  for (int i = 0; i < (d >= 0 ? d : -d); ++i) r *= 10;
+  return d >= 0 ? r : 1.0f / r;
+}
+
 int put_general(char* b, float x, int w, int d, int e, int k, bool plus) {
   if (!std::isfinite(x)) return special(b, x, w, plus);
-  if (d == 0) return -1;
+  float m = std::fabs(x);
+  // The choice between F and E form and the decade are made, as the runtime
+  // makes them, by comparing with bounds rounded to single precision.
+  const float r = 0.5f;
+  float exp_d = exp_single(d);
+  float r_sc = 1 - r / exp_d;
+  volatile float temp = static_cast<float>(0.1 * r_sc);
+  if (d == 0 || (m > 0 && (m < temp || r >= exp_d - m))) return put_exp(b, x, w, d, e, k, 'E', plus);
+  int mid = 0, low = 0, high = d + 1, lbound = 0, ubound = d + 1;
+  while (low <= high) {
+    mid = (low + high) / 2;
+    temp = exp_single(mid - 1) * r_sc;
+    if (m < temp) {
+      ubound = mid;
+      if (ubound == lbound + 1) break;
+      high = mid - 1;
+    } else if (m > temp) {
+      lbound = mid;
+      if (ubound == lbound + 1) { ++mid; break; }
+      low = mid + 1;
+    } else {
+      ++mid;
+      break;
+    }
+  }
   int n = e < 0 ? 4 : e + 2;
-  double v = std::fabs(static_cast<double>(x));
-  int e10;
-  if (v == 0) {
-    e10 = 1;
-  } else {
-    char* t = b + w + d + 300;
-    auto r = std::to_chars(t, t + d + 48, v, std::chars_format::scientific, d - 1);
-    *r.ptr = 0;
-    const char* q = std::strchr(t, 'e');
-    e10 = std::atoi(q + 1) + 1;
-  }
-  if (e10 >= 0 && e10 <= d && w - n > 0) {
-    int r = put_fixed(b, x, w - n, d - e10, 0, plus);
-    if (b[0] == '*') return stars(b, w);
-    std::memset(b + r, ' ', static_cast<size_t>(n));
-    return w;
-  }
-  return put_exp(b, x, w, d, e, k, 'E', plus);
+  if (n >= w) n = w - 1;
+  int dd = m == 0 ? d - 1 : d + 1 - mid;
+  int got = put_fixed(b, x, w - n, dd, 0, plus);
+  if (got <= 0 || b[0] == '*') return stars(b, w);
+  std::memset(b + got, ' ', static_cast<size_t>(n));
+  return w;
 }
 
 bool to_float(const char* first, const char* last, float& v) {
@@ -332,37 +315,6 @@ bool to_float(const char* first, const char* last, float& v) {
   v = big ? HUGE_VALF : 0.0f;
   if (neg) v = -v;
   return true;
-}
-
-int get_int(std::string_view f, bool bz, int32_t& out) {
-  const char* p = f.data();
-  size_t w = f.size();
-  while (w > 0 && *p == ' ') { ++p; --w; }
-  if (w == 0) { out = 0; return 0; }
-  bool neg = false;
-  if (*p == '-' || *p == '+') {
-    neg = *p == '-';
-    ++p;
-    if (--w == 0) return 1;
-  }
-  uint64_t maxv = 2147483647u + (neg ? 1u : 0u);
-  uint64_t value = 0;
-  while (w > 0) {
-    char c = *p++;
-    --w;
-    if (c == ' ') {
-      if (!bz) {
-        while (w > 0 && *p == ' ') { ++p; --w; }
-        continue;
-      }
-      c = '0';
-    }
-    if (c < '0' || c > '9') return 1;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > maxv) return 1;
-  }
-  out = neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : static_cast<int32_t>(value);
-  return 0;
 }
 
 int get_real(std::string_view f, int d, int k, bool bz, float& out) {
@@ -422,6 +374,16 @@ int get_real(std::string_view f, int d, int k, bool bz, float& out) {
   }
 
   bool seen_dp = false, seen_int = false, seen_dec = false;
+  // The digits as an integer too, for the exact fast conversion below.
+  uint64_t mant = 0;
+  int sig = 0, nfrac = 0;
+  auto digit = [&](char c) {
+    *o++ = c;
+    if (!seen_dp) seen_int = true; else { seen_dec = true; ++nfrac; }
+    if (mant || c != '0') {
+      if (++sig <= 19) mant = mant * 10 + static_cast<uint64_t>(c - '0');
+    }
+  };
   long long ex = 0;
   int esign = 1;
   bool have_exp = false;
@@ -433,13 +395,9 @@ int get_real(std::string_view f, int d, int k, bool bz, float& out) {
       *o++ = '.';
       seen_dp = true;
     } else if (c == ' ') {
-      if (bz) {
-        *o++ = '0';
-        if (!seen_dp) seen_int = true; else seen_dec = true;
-      }
+      if (bz) digit('0');
     } else if (c >= '0' && c <= '9') {
-      *o++ = c;
-      if (!seen_dp) seen_int = true; else seen_dec = true;
+      digit(c);
     } else if (c == '-' || c == '+') {
       have_exp = true;
       break;
@@ -478,6 +436,26 @@ int get_real(std::string_view f, int d, int k, bool bz, float& out) {
     ex = -k;
   }
   if (!seen_dp) ex -= d;
+  if (ex > -10000 && ex < 10000 && sig <= 19) {
+    // Clinger's fast path: an integer below 2^53 times an exact power of
+    // ten is rounded once to double; that rounds to the same float as the
+    // exact value unless it lies exactly halfway between two floats.
+    if (mant == 0) { out = neg ? -0.0f : 0.0f; return 0; }
+    static constexpr double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    long long e10 = ex - nfrac;
+    if (mant <= (1ull << 53) && e10 >= -22 && e10 <= 22) {
+      double dv = static_cast<double>(mant);
+      dv = e10 < 0 ? dv / kP10[-e10] : dv * kP10[e10];
+      uint64_t db;
+      std::memcpy(&db, &dv, sizeof db);
+      if (dv >= 1.2e-38 && dv < 3.4e38 && (db & 0x1FFFFFFFu) != 0x10000000u) {
+        float f = static_cast<float>(dv);
+        out = neg ? -f : f;
+        return 0;
+      }
+    }
+  }
   if (seen_dp && !seen_dec) *o++ = '0';
   else if (!seen_int && !seen_dec) *o++ = '0';
   if (ex != 0) {

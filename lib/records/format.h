@@ -152,6 +152,9 @@ inline std::string list_text(std::string_view s) {
 // Write to a unit through the gateway: edit, then one gateway call.
 // Returns kOk, kError, or the runtime's iostat.
 int write_unit(int unit, const Format& f, std::span<const Out> items);
+inline int write_unit(int unit, const Format& f, std::initializer_list<Out> items) {
+  return write_unit(unit, f, std::span<const Out>(items.begin(), items.size()));
+}
 inline int write_unit(int unit, std::string_view f, std::initializer_list<Out> items) {
   return write_unit(unit, format(f), std::span<const Out>(items.begin(), items.size()));
 }

@@ -196,7 +196,8 @@ int read_list(std::span<const In> items, Source& src) {
           std::string_view r(value.data(), value.size() - 1);
           bool digits = !r.empty() && r.find_first_not_of("0123456789") == std::string_view::npos;
           int32_t rv = 0;
-          if (!digits || edit::get_int(r, false, rv) || rv <= 0) {
+          if (digits && (edit::get_int(r, false, rv) || rv <= 0)) return kError;  // r* needs r > 0
+          if (!digits) {
             // not a repeat count: the '*' belongs to the value, which is refused below
             int e2 = token();
             (void)e2;

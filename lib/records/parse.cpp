@@ -211,6 +211,7 @@ Format parse_format(std::string_view text) {
   Format f;
   Parser p(text, f);
   f.ok = p.run();
+  f.trim_internal = text.find_first_of("/bB") == std::string_view::npos;
   if (!f.ok) {
     f.ins.clear();
     f.lits.clear();

@@ -46,6 +46,9 @@ class Format {
   int revert = 0;        // where the format starts again when values remain
   bool ok = false;
   bool has_data = false;
+  // An internal record is read without its trailing blanks unless the
+  // format holds a '/' or a 'B' anywhere (the runtime's rule).
+  bool trim_internal = true;
 };
 
 // Limits that keep any format text safe to parse and use.

@@ -81,6 +81,16 @@ int shell(std::string_view command) {
   return std::system(cmd.c_str());
 }
 
+std::string shell_quote(std::string_view s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  q += '\'';
+  return q;
+}
+
 void stop(std::string_view text, int code) {
   flush_all();
   if (!text.empty()) {

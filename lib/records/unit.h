@@ -31,6 +31,10 @@ void flush_all();
 // is returned for callers that want it (the library's callers ignore it).
 int shell(std::string_view command);
 
+// A text as one word of a shell command, whatever it holds: in single
+// quotes, each quote written as '\''.
+std::string shell_quote(std::string_view s);
+
 // Ends the program through the runtime (units flushed, closed) with the
 // given stop code; text, when not empty, goes first to standard error.
 [[noreturn]] void stop(std::string_view text, int code);

@@ -27,6 +27,7 @@ struct Cursor {
     return i < items.size();
   }
   const Item& cur() const { return items[i]; }
+  int32_t avail() const { return items[i].count - el; }
 };
 
 template <class H>
@@ -67,9 +68,12 @@ int walk(const Format& f, H& h) {
         }
         break;
       case Op::A: case Op::I: case Op::F: case Op::E: case Op::D: case Op::G:
-        for (int32_t r = 0; r < in.rep; ++r) {
+        // Runs of values of one item under one repeated descriptor.
+        for (int32_t r = in.rep; r > 0;) {
           if (!h.more()) return kOk;
-          if (int s = h.data(in)) return s;
+          int32_t k = std::min(r, h.cur.avail());
+          if (int s = h.data(in, k)) return s;
+          r -= k;
         }
         took = true;
         idle = 0;
@@ -112,41 +116,61 @@ struct Scratch {
   }
 };
 
+// The record being written: built in its own buffer, appended to the
+// output whole at its end.
+struct Line {
+  std::vector<char> buf = std::vector<char>(4096);
+};
+
 struct Writer {
   std::string& out;
   Cursor<Out> cur;
-  size_t rec;        // offset of the current record in out
+  std::vector<char>& buf;
+  size_t len = 0;    // characters in the record
   size_t pos = 0;    // column, from 0
   bool no_end = false;
   int scale = 0;
   bool plus = false, bz = false;
   Scratch scratch;
 
-  Writer(std::string& o, std::span<const Out> items) : out(o), cur{items}, rec(o.size()) {}
+  Writer(std::string& o, std::span<const Out> items, std::vector<char>& b) : out(o), cur{items}, buf(b) {}
 
   bool more() { return cur.more(); }
 
-  void place(const char* s, size_t n) {
-    size_t at = rec + pos;
-    if (at > out.size()) out.append(at - out.size(), ' ');
-    if (at == out.size()) {
-      out.append(s, n);
-    } else {
-      size_t over = std::min(n, out.size() - at);
-      std::memcpy(out.data() + at, s, over);
-      out.append(s + over, n - over);
-    }
+  // Room for need bytes at the position (blanks fill a gap left by X);
+  // nullptr when the position lies inside what is written already, where
+  // the caller edits aside and copies (a field after T or TL).
+  char* room(size_t need) {
+    if (pos < len) return nullptr;
+    if (pos + need > buf.size()) buf.resize(std::max(buf.size() * 2, pos + need));
+    if (pos > len) std::memset(buf.data() + len, ' ', pos - len);
+    return buf.data() + pos;
+  }
+  void advance(size_t n) {
     pos += n;
+    if (pos > len) len = pos;
+  }
+  void place(const char* s, size_t n) {
+    if (char* p = room(n)) {
+      std::memcpy(p, s, n);
+    } else {
+      if (pos + n > buf.size()) buf.resize(std::max(buf.size() * 2, pos + n));
+      std::memcpy(buf.data() + pos, s, n);
+    }
+    advance(n);
   }
   int lit(const char* s, size_t n) { place(s, n); return kOk; }
   void right(int n) { pos += static_cast<size_t>(n); }
   void left(int n) { pos = pos > static_cast<size_t>(n) ? pos - static_cast<size_t>(n) : 0; }
   void tab(int n) { pos = static_cast<size_t>(n - 1); }
   void dollar() { no_end = true; }
+  void flush_record() {
+    out.append(buf.data(), len);
+    len = pos = 0;
+  }
   int next_record() {
+    flush_record();
     out.push_back('\n');
-    rec = out.size();
-    pos = 0;
     return kOk;
   }
 
@@ -159,46 +183,65 @@ struct Writer {
     place(b, static_cast<size_t>(w));
   }
 
-  int data(const Ins& in) {
+  int data(const Ins& in, int32_t k) {
     const Out& o = cur.cur();
-    int32_t e = cur.el++;
-    int32_t iv = 0;
-    float rv = 0;
-    const char* tp = nullptr;
-    if (o.kind == Kind::Int) iv = o.p ? static_cast<const int32_t*>(o.p)[e] : o.iv;
-    else if (o.kind == Kind::Real) rv = o.p ? static_cast<const float*>(o.p)[e] : o.rv;
-    else tp = static_cast<const char*>(o.p) + static_cast<size_t>(e) * static_cast<size_t>(o.len);
+    int32_t e = cur.el;
+    cur.el += k;
     int w = in.a, d = in.b;
     Op op = in.op;
     if (op == Op::G && o.kind != Kind::Real) op = o.kind == Kind::Int ? Op::I : Op::A, d = -1;
-    switch (op) {
-      case Op::A:
-        if (o.kind != Kind::Text) return kError;
-        text(tp, o.len, w);
-        return kOk;
-      case Op::I: {
-        if (o.kind != Kind::Int) return kError;
-        char* b = scratch.get(edit::room(w, 16));
-        int n = edit::put_int(b, iv, w, d, plus);
-        place(b, static_cast<size_t>(n));
-        return kOk;
+    if (op == Op::A) {
+      if (o.kind != Kind::Text) return kError;
+      for (int32_t j = 0; j < k; ++j)
+        text(static_cast<const char*>(o.p) + static_cast<size_t>(e + j) * static_cast<size_t>(o.len), o.len, w);
+      return kOk;
+    }
+    if (op == Op::I) {
+      if (o.kind != Kind::Int) return kError;
+      const int32_t* pv = o.p ? static_cast<const int32_t*>(o.p) + e : &o.iv;
+      size_t need = edit::room(w, 16);
+      for (int32_t j = 0; j < k; ++j) {
+        char* b = room(need);
+        char* t = b ? b : scratch.get(need);
+        int n = edit::put_int(t, pv[j], w, d, plus);
+        if (b) advance(static_cast<size_t>(n)); else place(t, static_cast<size_t>(n));
       }
-      default: break;
+      return kOk;
     }
     if (o.kind != Kind::Real) return kError;
-    char* b = scratch.get(edit::room(w, d));
-    int n;
-    switch (op) {
-      case Op::F: n = edit::put_fixed(b, rv, w, d, scale, plus); break;
-      case Op::E: n = edit::put_exp(b, rv, w, d, in.c, scale, 'E', plus); break;
-      case Op::D: n = edit::put_exp(b, rv, w, d, in.c, scale, 'D', plus); break;
-      default: n = edit::put_general(b, rv, w, d, in.c, scale, plus); break;
+    const float* pv = o.p ? static_cast<const float*>(o.p) + e : &o.rv;
+    size_t need = edit::room(w, d);
+    for (int32_t j = 0; j < k; ++j) {
+      char* b = room(need);
+      char* t = b ? b : scratch.get(need);
+      float rv = pv[j];
+      int n;
+      switch (op) {
+        case Op::F: n = edit::put_fixed(t, rv, w, d, scale, plus); break;
+        case Op::E: n = edit::put_exp(t, rv, w, d, in.c, scale, 'E', plus); break;
+        case Op::D: n = edit::put_exp(t, rv, w, d, in.c, scale, 'D', plus); break;
+        default: n = edit::put_general(t, rv, w, d, in.c, scale, plus); break;
+      }
+      if (n < 0) return kError;
+      if (b) advance(static_cast<size_t>(n)); else place(t, static_cast<size_t>(n));
     }
-    if (n < 0) return kError;
-    place(b, static_cast<size_t>(n));
     return kOk;
   }
 };
+
+// Index of the first ',' in p[0, n), or n; eight bytes at a time.
+inline size_t find_comma(const char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    x ^= 0x2C2C2C2C2C2C2C2Cull;
+    if ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) break;
+  }
+  for (; i < n; ++i)
+    if (p[i] == ',') return i;
+  return n;
+}
 
 struct Reader {
   Source& src;
@@ -209,13 +252,23 @@ struct Reader {
   int scale = 0;
   bool plus = false, bz = false;
 
-  Reader(Source& s, std::span<const In> items) : src(s), cur{items}, comma_ends(!s.internal()) {}
+  bool trim;
+
+  Reader(Source& s, std::span<const In> items, bool trim_internal)
+      : src(s), cur{items}, comma_ends(!s.internal()), trim(trim_internal && s.internal()) {}
 
   bool more() { return cur.more(); }
   int next_record() {
     pos = 0;
     int s = src.next(rec);
-    if (s == kOk) return kOk;
+    if (s == kOk) {
+      if (trim) {
+        size_t n = rec.size();
+        while (n > 0 && rec[n - 1] == ' ') --n;
+        rec = rec.substr(0, n);
+      }
+      return kOk;
+    }
     rec = {};
     return s == kEnd ? kEnd : kError;
   }
@@ -231,42 +284,46 @@ struct Reader {
     if (pos >= rec.size()) { pos += static_cast<size_t>(w); return {}; }
     std::string_view f = rec.substr(pos, std::min(static_cast<size_t>(w), rec.size() - pos));
     if (numeric && comma_ends) {
-      size_t c = f.find(',');
-      if (c != std::string_view::npos) { pos += c + 1; return f.substr(0, c); }
+      size_t c = find_comma(f.data(), f.size());
+      if (c < f.size()) { pos += c + 1; return f.substr(0, c); }
     }
     pos += static_cast<size_t>(w);
     return f;
   }
 
-  int data(const Ins& in) {
+  int data(const Ins& in, int32_t k) {
     const In& it = cur.cur();
-    int32_t e = cur.el++;
+    int32_t e = cur.el;
     Op op = in.op;
     if (op == Op::G && it.kind != Kind::Real) op = it.kind == Kind::Int ? Op::I : Op::A;
+    // Values are stored as they are read: a refused field leaves the ones
+    // before it read, as the runtime does.
     if (op == Op::A) {
       if (it.kind != Kind::Text) return kError;
       size_t len = static_cast<size_t>(it.len);
-      char* t = static_cast<char*>(it.p) + static_cast<size_t>(e) * len;
-      std::string_view f = field(in.a < 0 ? it.len : in.a, false);
-      size_t width = f.size();
-      const char* s = f.data();
-      if (width > len) s += width - len;
-      size_t m = std::min(width, len);
-      if (m) std::memcpy(t, s, m);
-      if (len > width) std::memset(t + m, ' ', len - width);
+      for (int32_t j = 0; j < k; ++j, ++cur.el) {
+        char* t = static_cast<char*>(it.p) + static_cast<size_t>(e + j) * len;
+        std::string_view f = field(in.a < 0 ? it.len : in.a, false);
+        size_t width = f.size();
+        const char* s = f.data();
+        if (width > len) s += width - len;
+        size_t m = std::min(width, len);
+        if (m) std::memcpy(t, s, m);
+        if (len > width) std::memset(t + m, ' ', len - width);
+      }
       return kOk;
     }
     if (op == Op::I) {
       if (it.kind != Kind::Int) return kError;
-      int32_t v;
-      if (edit::get_int(field(in.a, true), bz, v)) return kError;
-      static_cast<int32_t*>(it.p)[e] = v;
+      int32_t* pv = static_cast<int32_t*>(it.p) + e;
+      for (int32_t j = 0; j < k; ++j, ++cur.el)
+        if (edit::get_int(field(in.a, true), bz, pv[j])) return kError;
       return kOk;
     }
     if (it.kind != Kind::Real) return kError;
-    float v;
-    if (edit::get_real(field(in.a, true), in.b, scale, bz, v)) return kError;
-    static_cast<float*>(it.p)[e] = v;
+    float* pv = static_cast<float*>(it.p) + e;
+    for (int32_t j = 0; j < k; ++j, ++cur.el)
+      if (edit::get_real(field(in.a, true), in.b, scale, bz, pv[j])) return kError;
     return kOk;
   }
 };
@@ -274,15 +331,17 @@ struct Reader {
 }  // namespace
 
 int write(const Format& f, std::span<const Out> items, std::string& out) {
-  Writer w(out, items);
+  static Line line;  // the callers run on one thread
+  Writer w(out, items, line.buf);
   int s = walk(f, w);
+  w.flush_record();
   if (s == kOk && !w.no_end) out.push_back('\n');
   return s;
 }
 
 int read(const Format& f, std::span<const In> items, Source& src) {
   if (!f.ok) return kError;
-  Reader r(src, items);
+  Reader r(src, items, f.trim_internal);
   if (int s = r.next_record()) return s;
   return walk(f, r);
 }
@@ -304,15 +363,18 @@ int UnitSource::next(std::string_view& rec) {
 }
 
 int TextSource::next(std::string_view& rec) {
+  // Records end as the runtime ends them on a formatted read: at a line
+  // feed, at a carriage return, or at both together.
   if (pos_ >= text_.size()) return kEnd;
-  size_t nl = text_.find('\n', pos_);
-  if (nl == std::string_view::npos) {
-    rec = text_.substr(pos_);
-    pos_ = text_.size();
-  } else {
-    rec = text_.substr(pos_, nl - pos_);
-    pos_ = nl + 1;
-  }
+  const char* b = text_.data() + pos_;
+  const size_t left = text_.size() - pos_;
+  const char* lf = static_cast<const char*>(std::memchr(b, '\n', left));
+  size_t n = lf ? static_cast<size_t>(lf - b) : left;
+  const char* cr = static_cast<const char*>(std::memchr(b, '\r', n));
+  if (cr) n = static_cast<size_t>(cr - b);
+  rec = std::string_view(b, n);
+  pos_ += n + 1;
+  if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   ++nread_;
   return kOk;
 }

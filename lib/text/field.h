@@ -54,4 +54,12 @@ inline void assign(char (&a)[N], std::string_view s) { Field(a).set(s); }
 template <size_t N>
 inline std::string_view view(const char (&a)[N]) { return {a, N}; }
 
+// Blank padding at compile time, for the load-time values of shared blocks.
+template <size_t N>
+constexpr void pad(char (&dst)[N], const char* s) {
+  size_t i = 0;
+  for (; s[i] && i < N; ++i) dst[i] = s[i];
+  for (; i < N; ++i) dst[i] = ' ';
+}
+
 }  // namespace rl

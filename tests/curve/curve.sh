@@ -19,6 +19,7 @@ for mode in sans refx; do
   check_file "$mode file as the compiler writes it" ref.txt $f
   cd ..
 done
+check_eq "short title right-aligned" "$(printf '%50s%5d' oversized 45)" "$(sed -n 1p sans/g001235.000 | cut -c1-55)"
 check_eq "SANS key record" "OKR  SANS D22  " "$(sed -n 2p sans/g001234.005)"
 check_eq "REFX key record" "OKR  REFX D22  " "$(sed -n 2p refx/r001234.005)"
 check_eq "oversized descriptors fit" \

@@ -259,6 +259,18 @@ program roundtrip
   call ok('oversized by qcurv', ierr == 0 .and. all(rpar(1:32) == epar(1:32)))
 
   call ok('userlog still once', ncall == 1)
+
+  ! The flag set back to 0 runs the set-up again; the log switch decides
+  ! whether userlog is called.
+  logsw = 1.0
+  qclim(5) = 0
+  versn(2) = 0.0
+  call qcurv(ierr, 'R', 1235, irunx, title80, rpar, npts, rxq, rsq, resq, 'PRG2')
+  call ok('set-up again, log switched off', ncall == 1 .and. versn(2) == 2.3 .and. qclim(5) == 1)
+  logsw = 0.0
+  qclim(5) = 0
+  call qcurv(ierr, 'R', 1235, irunx, title80, rpar, npts, rxq, rsq, resq, 'PRG3')
+  call ok('set-up again, logged', ncall == 2 .and. ctag == 'PRG3')
   if (nfail == 0) write(6, '(a)') 'all checks passed'
 contains
   logical function unit_open(u)

@@ -1,6 +1,8 @@
 # The demo reduction as the README's first command runs it, then a check
 # of everything it left.
 . "$ROOT/tests/support/common.sh"
+# The plot layer keeps its font cache to the end of the program.
+export LSAN_OPTIONS="suppressions=$ROOT/tests/plot/giza.supp:print_suppressions=0"
 OUT="$SCRATCH/out" bash "$ROOT/examples/run-demo.sh" "$BUILD" < /dev/null > demo.log 2>&1
 check_eq "demo exit status" 0 $?
 grep -q ' reduction finished' demo.log || { echo "FAIL demo log"; cat demo.log; fails=$((fails+1)); }

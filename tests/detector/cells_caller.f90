@@ -7,7 +7,8 @@ program cells_caller
   include 'reducelib_detector.inc'
   integer, parameter :: nx = 40, ny = 101, n = nx * ny, ngen = 4000
   real :: data(102400), derr(102400), want(n), par(128), x
-  integer :: ierr, isize(6), i, k, seed, nbad
+  integer :: ierr, isize(6), i, k, nbad
+  integer(8) :: seed
   character(len=50) :: title
   character(len=88) :: special(5)
   special(1) = '       1234  1.234e+02  1.234D+02   1.234+02  1.2 4E+02  123.45678' // &
@@ -21,15 +22,14 @@ program cells_caller
                '  5.555E+05 -7.777E+07'
   seed = 12345
   do i = 1, ngen
-    seed = mod(seed * 1103515245 + 12345, 2147483647)
-    if (seed < 0) seed = seed + 2147483647
+    seed = mod(seed * 1103515245_8 + 12345_8, 2147483647_8)
     ! Every other record keeps to the exponents of counts and errors.
     if (mod((i - 1) / 8, 2) == 0) then
-      x = real(mod(seed, 100000)) / 10000.0 * 10.0 ** (mod(seed / 7, 21) - 7)
+      x = real(mod(seed, 100000_8)) / 10000.0 * 10.0 ** int(mod(seed / 7, 21_8) - 7)
     else
-      x = real(mod(seed, 100000)) / 10000.0 * 10.0 ** (mod(seed / 7, 61) - 30)
+      x = real(mod(seed, 100000_8)) / 10000.0 * 10.0 ** int(mod(seed / 7, 61_8) - 30)
     end if
-    if (mod(seed / 3, 2) == 1) x = -x
+    if (mod(seed / 3, 2_8) == 1) x = -x
     want(i) = x
   end do
   open(40, file='t000055.001', status='replace')

@@ -174,9 +174,21 @@ program map_caller
                   'TEST', stamp, ' ', iu)
   write(iu, '(8(1x,1PE10.3))') (data(i), i = 1, 0)
   close(iu)
+  mskstt = 'NO MASK '
+  mskfil = 'something'
   call detmap(ierr, 'R', 1234, 30, isize, title, par, data, derr, 'TEST')
   call check_i('read 3 ierr', ierr, 0)
   call check_isize('read 3 isize', isize, (/ 0, 0, 0, 0, 3, 0 /))
+  call check_s('blank mask text: mask name blank', mskfil, ' ')
+  call check_s('blank mask text: mask state kept', mskstt, 'NO MASK ')
+
+  ! maxarr word 4 set to 0 after the first call: the file's cell count
+  ! becomes the limit.
+  maxarr(4) = 0
+  call detmap(ierr, 'R', 1234, 5, isize, title, par, data, derr, 'TEST')
+  call check_i('cell limit 0 read', ierr, 0)
+  call check_i('cell limit taken from the file', maxarr(4), 12)
+  maxarr(4) = ncap
 
   ! Extension search: 5 is taken, so 6; 999 is taken, so 1.
   call set_map(isize, 0, 1, 0, 1, 1, 0)

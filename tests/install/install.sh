@@ -23,6 +23,8 @@ gfortran $F caller.f90 -o static $(pkg-config --cflags reducelib) "$lib/libreduc
   || { echo "FAIL static build"; cat build.log; exit 1; }
 ./static > static.out
 check_file "static link" want.out static.out
+# Every block binds to the caller's COMMON without a size or alignment clash.
+check_eq "static link without warnings" "" "$(grep -i warning build.log)"
 check_eq "no shared reducelib in static build" "" "$(ldd ./static | grep reducelib)"
 
 gfortran $F -ffixed-form caller.f -o fixed $(pkg-config --cflags --libs reducelib) 2> build.log || { echo "FAIL fixed-form build"; cat build.log; exit 1; }

@@ -27,7 +27,7 @@ program raw_caller
   character(len=20) :: id20
   character(len=8) :: mark
   character(len=80) :: line
-  integer :: nfail, i, k, nblk, ios, lim(8)
+  integer :: nfail, i, k, nblk, ios, lim(8), nu
   integer :: extra       ! counts stored beyond ncount by a failing read
   integer :: lim_before  ! lmminp before the call
   logical :: op
@@ -83,6 +83,13 @@ program raw_caller
   tofofc = -3
   call rd(7)
   call check('unit -3', 7, -1, 0, 0, [none, none, none], none, 0, none, '', '', '')
+  open(newunit=nu, file='own.txt', status='replace')
+  tofofc = nu
+  call rd(7)
+  call check('unit numbered by the runtime', 7, -1, 0, 0, [none, none, none], none, 0, none, '', '', '')
+  inquire(unit=nu, opened=op)
+  call expect(op, 'a unit numbered by the runtime stays open')
+  close(nu)
   tofofc = 34
 
   ! Limits of maxtof changed by the caller.

@@ -50,18 +50,6 @@ std::string used_part(const std::string& s) {
   return s.substr(0, static_cast<size_t>(n));
 }
 
-// For the shell's redirection of the list: the directory is the user's
-// text, not shell syntax.
-std::string shell_quoted(std::string_view s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  q += '\'';
-  return q;
-}
-
 // Shows the command, then runs it to completion; its status is not looked at.
 void run(std::string_view label, std::string shown, const std::vector<std::string>& args) {
   if (shown.size() < kCommandField) shown.resize(kCommandField, ' ');
@@ -122,7 +110,7 @@ int main() {
 
   const std::string d = dir + "/";
   const std::string list = d + "pupup.tmp";
-  rl::unit::shell("ls -1 " + pattern + " > " + shell_quoted(list));
+  rl::unit::shell("ls -1 " + pattern + " > " + rl::unit::shell_quote(list));
 
   if (rl::unit::open(kList, list, rl::unit::Open::Old) != 0) finish("Nothing to do", 0);
   int nin = 0;

@@ -1,0 +1,35 @@
+// Whole files in one go, for the readers' and writers' fast paths. The
+// runtime's own WRITE, FLUSH and CLOSE drop the errors of a full disk or a
+// file size limit, so a writer that must never lose data without a message
+// writes its bytes here, with every write and the close checked.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace rl::file {
+
+// The whole of a regular file; false when it cannot be opened or is not a
+// regular file (a pipe, a directory), so that the caller takes the unit path.
+// The open does not wait for the writer of a pipe.
+bool read_whole(std::string_view name, std::string& out);
+
+// A new file, created only when the name is free (also when another program
+// made it since an existence test), with the permissions the runtime gives.
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() { close(); }
+
+  bool create(std::string_view name);
+  // Every byte written, or false (disk full, size limit, ...).
+  bool put(std::string_view text);
+  // False when the close reports an error.
+  bool close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace rl::file
