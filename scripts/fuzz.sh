@@ -1,31 +1,51 @@
 #!/usr/bin/env bash
 # Fuzzes every reader of outside input with libFuzzer (clang, ASan, UBSan).
-#   scripts/fuzz.sh smoke          each target briefly from its corpus (CI)
+#   scripts/fuzz.sh smoke          each target FUZZ_SMOKE_SECONDS (15) from its corpus (CI)
 #   scripts/fuzz.sh run SECONDS    each target for SECONDS
-# Committed seeds are in fuzz/corpus/<target>; new inputs go to a work copy.
+# The targets run side by side. Committed starting inputs are in
+# fuzz/corpus/<target>; new inputs go to a work copy in the build folder.
+# Paths are absolute: each target works in a private directory of its own.
+# Exits 1 when a target reports a finding (crash, leak, sanitizer report,
+# broken guard, timeout); its log and input are left in the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 mode=${1:-smoke}
-secs=${2:-15}
-[ "$mode" = smoke ] && secs=${FUZZ_SMOKE_SECONDS:-15}
+case "$mode" in
+  smoke) secs=${FUZZ_SMOKE_SECONDS:-15} ;;
+  run) secs=${2:?usage: scripts/fuzz.sh run SECONDS} ;;
+  *) echo "usage: scripts/fuzz.sh smoke | run SECONDS" >&2; exit 2 ;;
+esac
 bash scripts/install-deps.sh
-build=build-fuzz
+build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DRL_FUZZ=ON -DRL_TESTS=OFF -DRL_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null 2>&1 || cmake --build "$build"
-status=0
+
+names=()
 for t in "$build"/fuzz/fuzz_*; do
   name=$(basename "$t")
+  names+=("$name")
   work="$build/corpus/$name"
   mkdir -p "$work"
-  seeds="fuzz/corpus/$name"
+  seeds="$root/fuzz/corpus/$name"
   [ -d "$seeds" ] || seeds=""
+  # -close_fd_mask=1: the readers' messages on unit 6 stay out of the log.
+  ( "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -close_fd_mask=1 -artifact_prefix="$build/$name-" "$work" $seeds \
+      > "$build/$name.log" 2>&1; echo $? > "$build/$name.rc" ) &
+done
+wait
+
+status=0
+for name in "${names[@]}"; do
   log="$build/$name.log"
-  if "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$build/$name-" "$work" $seeds > "$log" 2>&1; then
-    echo "fuzz $name: $(grep -E 'stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no finding"
+  runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
+  cov=$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+  if [ "$(cat "$build/$name.rc")" = 0 ]; then
+    echo "fuzz $name: ${runs:-?} runs, coverage ${cov:-?}, no finding"
   else
-    echo "fuzz $name: FINDING"; tail -40 "$log"; status=1
+    echo "fuzz $name: FINDING (log $log)"; tail -40 "$log"; status=1
   fi
 done
 exit $status
