@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -20,6 +21,14 @@ void rlgw_flush_all_();
 namespace rl::unit {
 
 int open(int unit, std::string_view name, Open how) {
+  // The runtime opens a directory as an existing file, and its first read
+  // then fails: for the readers a directory is no file at all.
+  if (how == Open::Old || how == Open::OldReadWrite) {
+    struct stat sb;
+    std::string path(name);
+    if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
+      return 21;
+  }
   int st = static_cast<int>(how), ios = 0;
   rlgw_open_(&unit, name.data(), &st, &ios, name.size());
   return ios;

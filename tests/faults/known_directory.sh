@@ -1,10 +1,5 @@
-# KNOWN FAULT, reproduction (disabled in CMakeLists.txt until mended): a
-# directory put in place of a file between calls. The runtime's open of a
-# directory for reading succeeds, so each reader reports the first record
-# as damaged instead of taking its not-found path:
-#   curve: invalid "TITLE RECORD" and not-found, instead of not-found only;
-#   map:   " ERROR Title record", instead of " No data found for run";
-#   raw:   invalid "record 1", instead of "opening file".
+# A directory put in place of a file between calls: each reader takes its
+# not-found path, as for a missing file.
 source "$ROOT/tests/support/common.sh"
 B=$BIN/faults_caller
 expect() {
