@@ -63,28 +63,6 @@ class Steps {
   char label_[16];
 };
 
-// One "(i8)" field as instruments write it: blanks, an optional minus, then
-// digits up to the end of the field. Anything else is left to the engine.
-bool plain_int(const char* f, int32_t& v) {
-  int i = 0;
-  while (i < 8 && f[i] == ' ') ++i;
-  if (i == 8) return false;  // a blank field
-  bool neg = false;
-  if (i < 8 && f[i] == '-') {
-    neg = true;
-    ++i;
-  }
-  if (i >= 8) return false;  // no digit
-  int32_t x = 0;  // at most eight digits: no overflow
-  for (; i < 8; ++i) {
-    unsigned d = static_cast<unsigned char>(f[i]) - '0';
-    if (d > 9) return false;
-    x = x * 10 + static_cast<int32_t>(d);
-  }
-  v = neg ? -x : x;
-  return true;
-}
-
 // Reads a marker line; true when it starts with the wanted eight columns.
 bool marker_is(rec::Source& src, const char* want) {
   char m[8];
@@ -176,42 +154,8 @@ void read_file(rec::Source& src, int32_t* ierr, Steps& st, bool trace, int32_t* 
 
 }  // namespace
 
-namespace {
-// One record of the file handed to the engine alone. Not a RecordSource:
-// that is an internal record, where a comma does not end a field.
-class FileRecord : public rec::Source {
- public:
-  explicit FileRecord(std::string_view rec) : rec_(rec) {}
-  int next(std::string_view& rec) override {
-    if (done_) return rec::kEnd;
-    done_ = true;
-    rec = rec_;
-    return rec::kOk;
-  }
-
- private:
-  std::string_view rec_;
-  bool done_ = false;
-};
-}  // namespace
-
 int read_ints(rec::Source& src, int32_t* out, int32_t n) {
-  if (n <= 0) return rec::read(fmt().ints, {rec::Is(out, 0)}, src);
-  for (int32_t at = 0; at < n; at += 10) {
-    const int k = static_cast<int>(std::min<int32_t>(10, n - at));
-    std::string_view line;
-    int st = src.next(line);
-    if (st != rec::kOk) return st;
-    bool done = line.size() >= static_cast<size_t>(8 * k);
-    for (int j = 0; done && j < k; ++j) done = plain_int(line.data() + 8 * j, out[at + j]);
-    if (!done) {
-      // The engine reads this record as the one it is: ten values a record.
-      FileRecord one(line);
-      st = rec::read(fmt().ints, {rec::Is(out + at, k)}, one);
-      if (st != rec::kOk) return st;
-    }
-  }
-  return rec::kOk;
+  return rec::read(fmt().ints, {rec::Is(out, n)}, src);
 }
 
 void skip(rec::Source& src, int32_t n) {

@@ -36,8 +36,7 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
 // Returns true on a normal end (ierr then 0).
 bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const Results& r);
 
-// n values under "(10i8)", ten a record (one record for n below 1), as
-// rec::read gives them; plain fields are decoded without the engine.
+// n values under "(10i8)", ten a record (one record for n below 1).
 int read_ints(rec::Source& src, int32_t* out, int32_t n);
 
 // Passes over n records; stops quietly at the end of the file or an error.

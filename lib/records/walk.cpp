@@ -264,6 +264,7 @@ struct Reader {
   std::string_view rec;
   size_t pos = 0;
   bool comma_ends;
+  bool rec_comma = false;  // this record holds a comma: fields may end early
   int scale = 0;
   bool plus = false, bz = false;
 
@@ -282,9 +283,11 @@ struct Reader {
         while (n > 0 && rec[n - 1] == ' ') --n;
         rec = rec.substr(0, n);
       }
+      rec_comma = comma_ends && find_comma(rec.data(), rec.size()) < rec.size();
       return kOk;
     }
     rec = {};
+    rec_comma = false;
     return s == kEnd ? kEnd : kError;
   }
   int lit(const char*, size_t) { return kError; }  // no literals in an input format
@@ -298,7 +301,7 @@ struct Reader {
   std::string_view field(int w, bool numeric) {
     if (pos >= rec.size()) { pos += static_cast<size_t>(w); return {}; }
     std::string_view f = rec.substr(pos, std::min(static_cast<size_t>(w), rec.size() - pos));
-    if (numeric && comma_ends) {
+    if (numeric && rec_comma) {
       size_t c = find_comma(f.data(), f.size());
       if (c < f.size()) { pos += c + 1; return f.substr(0, c); }
     }
