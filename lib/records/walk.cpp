@@ -159,6 +159,7 @@ struct Writer {
   }
   void grow(size_t n) { buf.resize(std::max(buf.size() * 2, n)); }
   void place(const char* s, size_t n) {
+    if (n == 0) return;  // an empty text may come with no storage at all
     if (char* p = room(n)) {
       std::memcpy(p, s, n);
     } else {
@@ -191,7 +192,7 @@ struct Writer {
     if (len >= w) { place(s, static_cast<size_t>(w)); return; }
     char* b = scratch.get(static_cast<size_t>(w));
     std::memset(b, ' ', static_cast<size_t>(w - len));
-    std::memcpy(b + (w - len), s, static_cast<size_t>(len));
+    if (len > 0) std::memcpy(b + (w - len), s, static_cast<size_t>(len));
     place(b, static_cast<size_t>(w));
   }
 

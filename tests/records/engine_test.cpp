@@ -46,6 +46,8 @@ TEST(Write, FileAndMessageLayouts) {
       {out("(1X,I5)", {rec::I(7)}), "     7\n"},
       {out("(A)", {rec::A("")}), "\n"},
       {out("(2A3)", {rec::A("abcd"), rec::A("x")}), "abc  x\n"},
+      // An empty text with no storage behind it, as a caller may pass one.
+      {out("(A5,A)", {rec::A(std::string_view()), rec::A(std::string_view())}), "     \n"},
   };
   for (auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
