@@ -23,7 +23,7 @@ subroutine peer_write(name, irun, irunx, npts, par, names, xq, sq, esq, pdr, pdi
   inquire(file=fn, exist=ex)
   open(40, file=fn, status='new', form='formatted')
   write(40, "(A50,I5,' lines+(Q, I(Q), errI(Q))' )") title, 40
-  write(40, "(A4,' SANS',1X,A3,'  ')") 'OKR ', 'D22'
+  write(40, "(A4,' SANS',1X,A3,'  ')") 'OKR ', 'SA2'
   write(40, '(8I10)') irun, irunx, npts, 1, 38, 34
   write(40, '(8I10)') 1, 0, 32, 0, 3, 1
   write(40, '(A4,2X,A20,4X,A30)') 'PEER', ' 5-Mar-2009 14:03:22', ' '

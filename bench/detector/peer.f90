@@ -14,7 +14,7 @@ subroutine peer_write(fname, nx, ny, np, title, par, names, data, derr, stamp)
   nl = np + 5
   open(70, file=fname, status='new', form='formatted', access='sequential')
   write(70, "(A,I5,' lines+ I(x,y)//errI(x,y)')") t50, nl
-  write(70, "('OKR  SANS ',a3,'   ')") 'D22'
+  write(70, "('OKR  SANS ',a3,'   ')") 'SA2'
   write(70, '(8I10)') 4321, 1, nx, ny, nl - 2, 0
   write(70, '(8I10)') 2, 0, np, 0, 0, 1
   write(70, '(A4,2X,A20,4X,A30)') 'BNCH', stamp, mask

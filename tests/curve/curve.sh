@@ -20,8 +20,8 @@ for mode in sans refx; do
   cd ..
 done
 check_eq "short title right-aligned" "$(printf '%50s%5d' oversized 45)" "$(sed -n 1p sans/g001235.000 | cut -c1-55)"
-check_eq "SANS key record" "OKR  SANS D22  " "$(sed -n 2p sans/g001234.005)"
-check_eq "REFX key record" "OKR  REFX D22  " "$(sed -n 2p refx/r001234.005)"
+check_eq "SANS key record" "OKR  SANS SA2  " "$(sed -n 2p sans/g001234.005)"
+check_eq "REFX key record" "OKR  REFX SA2  " "$(sed -n 2p refx/r001234.005)"
 check_eq "oversized descriptors fit" \
   "-500005000|-100000000|-999990000| 1.000E+09|-1.000E+08|" \
   "$(sed -n '11p;12p;15p;17p;18p' sans/g001235.000 | cut -c1-10 | tr '\n' '|')"

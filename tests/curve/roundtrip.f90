@@ -98,7 +98,7 @@ program roundtrip
   do i = 1, 7
     qcpar(i) = 1.5 ** i - 2.0
   end do
-  rginam = 'D22X'
+  rginam = 'SA2X'
   mskstt = 'OLD MASK'
   mskfil = 'abcdefghijklmnopqrstuvwxyz0123'
   title50 = 'Polymer blend, 20 C'
@@ -210,7 +210,7 @@ program roundtrip
   call ok('read status', ierr == 0 .and. npts == np .and. irunx == 5)
   call ok('title whole line', title80 == etitle .and. &
        title80(1:50) == title50 .and. title80(56:80) == ' lines+(Q, I(Q), errI(Q))')
-  call ok('instrument', rginam == 'D22Q' .and. einst == 'D22')
+  call ok('instrument', rginam == 'SA2Q' .and. einst == 'SA2')
   call ok('counts', all(qcxcnt == [r4(2), r4(4)]) .and. all(qcxcnt == [3, 7]))
   call ok('history', qchist == ehist .and. mrnam == emask)
   call ok('extra text', all(qctext(1:3) == etext(1:3)) .and. all(qctext(4:10) == ' '))

@@ -34,7 +34,7 @@ program cells_caller
   end do
   open(40, file='t000055.001', status='replace')
   write(40, "(A,I5,' lines+ I(x,y)//errI(x,y)')") 'Cells', 5
-  write(40, "('OKR  SANS ',a3,'   ')") 'D22'
+  write(40, "('OKR  SANS ',a3,'   ')") 'SA2'
   write(40, '(8I10)') 55, 1, nx, ny, 3, 0
   write(40, '(8I10)') 2, 0, 0, 0, 0, 0
   write(40, '(A4,2X,A20,4X,A30)') 'CELL', ' 1-Jan-2026 00:00:00', ' '

@@ -49,7 +49,7 @@ program map_caller
   qctext(1) = 'first extra line'
   qctext(2) = repeat('x', 79) // 'y'
   qcpar(1:7) = x1
-  rginam = 'D22X'
+  rginam = 'SA2X'
   mskstt = 'NEW MASK'
   mskfil = 'masks/abcdefghijklmnopqrstuvwxyz'
   call set_map(isize, 2, 12, 7, 4, 3, 1)
@@ -70,7 +70,7 @@ program map_caller
   call check_i('maxarr 3 kept', maxarr(3), 20)
   call check_i('maxarr 4 default', maxarr(4), 102400)
   call file_stamp('t001234.005', stamp)
-  call ref_header('ref1.txt', t1, 2 + 12 + 2 + 5, 'D22', 1234, 5, 4, 3, 2, 12, 7, 1, &
+  call ref_header('ref1.txt', t1, 2 + 12 + 2 + 5, 'SA2', 1234, 5, 4, 3, 2, 12, 7, 1, &
                   'TEST', stamp, 'MASK: masks/abcdefghijklmnopqr', iu)
   write(iu, '(A80)') qctext(1), qctext(2)
   write(iu, "(F10.4,' ! ',A30)") 99999.99, detmapd(1)
@@ -98,7 +98,7 @@ program map_caller
   call check_i('read 1 ierr', ierr, 0)
   call check_isize('read 1 isize', isize, (/ 2, 12, 7, 4, 3, 1 /))
   call check_s('read 1 title', title, t1)
-  call check_s('read 1 instrument', rginam, 'D22')
+  call check_s('read 1 instrument', rginam, 'SA2')
   call check_s('read 1 text 1', qctext(1), 'first extra line')
   call check_s('read 1 text 2', qctext(2), repeat('x', 79) // 'y')
   do i = 1, 7
@@ -146,7 +146,7 @@ program map_caller
   call check_i('write 2 error flag cleared', isize(6), 0)
   call check_s('write 2 old mask text kept', maname, mask1)
   call file_stamp('t001234.020', stamp)
-  call ref_header('ref2.txt', 'Map two', 8, 'D22', 1234, 20, 3, 2, 0, 3, 0, 0, &
+  call ref_header('ref2.txt', 'Map two', 8, 'SA2', 1234, 20, 3, 2, 0, 3, 0, 0, &
                   'T2  ', stamp, mask1, iu)
   write(iu, "(F10.4,' ! ',A30)") (par(i), detmapd(i), i = 1, 3)
   write(iu, '(8(1x,1PE10.3))') (data(i), i = 1, 6)
@@ -170,7 +170,7 @@ program map_caller
   call detmap(ierr, 'W', 1234, irunx, isize, title, par, data, derr, 'TEST')
   call check_i('write 3 ierr', ierr, 0)
   call file_stamp('t001234.030', stamp)
-  call ref_header('ref3.txt', 'Empty', 5, 'D22', 1234, 30, 0, 3, 0, 0, 0, 0, &
+  call ref_header('ref3.txt', 'Empty', 5, 'SA2', 1234, 30, 0, 3, 0, 0, 0, 0, &
                   'TEST', stamp, ' ', iu)
   write(iu, '(8(1x,1PE10.3))') (data(i), i = 1, 0)
   close(iu)

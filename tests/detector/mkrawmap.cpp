@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const int run = std::atoi(argv[2]);
   rl::fixture::RawRun r = rl::fixture::pattern_run(run, 0, {128, 8, 8}, 4, {});
-  r.instrument = "D22 ";
+  r.instrument = "SA2 ";
   r.idnt10 = "user12345";
   r.idnt20 = "detector test run";
   r.text = "user12345 ";

@@ -61,7 +61,7 @@ program own_loader
   call check_i('sasas lengths rsx 1', lens(2), 10)
   call check_i('sasas lengths rsx 2', lens(3), 20)
   call check_i('sasas lengths rsxt', lens(4), 1)
-  call check_s('instrument from the loader', rginam, 'D22')
+  call check_s('instrument from the loader', rginam, 'SA2')
   call check_s('rsx from the loader', rsx, 'USERNAME01second id text')
   call check_s('title, identification left out', title, &
                '21-Dec-2026 10:00:00sample text of thirty chars..x')

@@ -14,7 +14,7 @@ subroutine sasas(ierr, irun, inst, rsx1, rsx2, i1, rsxt, i2, rawp, n, data)
   lens = (/ len(inst), len(rsx1), len(rsx2), len(rsxt(1)) /)
   ierr = istat
   if (istat /= 0) return
-  inst = 'D22 '
+  inst = 'SA2 '
   rsx1 = 'OTHER'
   if (same /= 0) rsx1 = 'USERNAME01'
   rsx2 = 'second id text'

@@ -33,7 +33,7 @@ program rawmap_caller
     call tally_fail()
   end if
   call check_s('title', title, '21-Dec-2026 09:30:00Sample: lysozyme in D2O, 4 m')
-  call check_s('instrument', rginam, 'D22 ')
+  call check_s('instrument', rginam, 'SA2 ')
   call check_s('identification in rsx', rsx, 'user12345 detector test run')
   call check_s('raw text in rsxt', rsxt(81:111), 'the rest of the text of the run')
   do i = 1, 40

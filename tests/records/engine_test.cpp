@@ -23,7 +23,7 @@ TEST(Write, FileAndMessageLayouts) {
   const float par[3] = {0.5f, 12.0f, -3.25f};
   const char names[] = "A                             B                             C                             ";
   struct Case { std::string got, want; } cases[] = {
-      {out("(A4,' SANS',1X,A3,'  ')", {rec::A("OKR "), rec::A("D22")}), "OKR  SANS D22  \n"},
+      {out("(A4,' SANS',1X,A3,'  ')", {rec::A("OKR "), rec::A("SA2")}), "OKR  SANS SA2  \n"},
       {out("('g',I6.6,'.',I3.3)", {rec::I(1234), rec::I(5)}), "g001234.005\n"},
       {out("(8I10)", {rec::I(1), rec::I(-2)}), "         1        -2\n"},
       {out("(/' QCURV: ERROR - INVALID - ',A,/                           ' CURRENTLY READING/WRITING : ',A)",
@@ -103,13 +103,13 @@ TEST(Read, FieldsAsTheFilesHoldThem) {
   EXPECT_EQ(src.records_read(), 2u);
 
   char key[4], inst[3];
-  ASSERT_EQ(in("OKR  SANS D22  ", "(A4,6x,A3)", {rec::A(key, 4), rec::A(inst, 3)}), rec::kOk);
+  ASSERT_EQ(in("OKR  SANS SA2  ", "(A4,6x,A3)", {rec::A(key, 4), rec::A(inst, 3)}), rec::kOk);
   EXPECT_EQ(std::string(key, 4), "OKR ");
-  EXPECT_EQ(std::string(inst, 3), "D22");
+  EXPECT_EQ(std::string(inst, 3), "SA2");
 
   char a[4], b[10], c[20];
-  ASSERT_EQ(in("D22 run123456 sample", "(3a)", {rec::A(a, 4), rec::A(b, 10), rec::A(c, 20)}), rec::kOk);
-  EXPECT_EQ(std::string(a, 4), "D22 ");
+  ASSERT_EQ(in("SA2 run123456 sample", "(3a)", {rec::A(a, 4), rec::A(b, 10), rec::A(c, 20)}), rec::kOk);
+  EXPECT_EQ(std::string(a, 4), "SA2 ");
   EXPECT_EQ(std::string(b, 10), "run123456 ");
   EXPECT_EQ(std::string(c, 20), "sample              ");
 

@@ -97,7 +97,7 @@ void write_cases() {
     std::fprintf(f, "I\n%s\n%zu\n", fmt, iv.size());
     for (uint32_t b : iv) std::fprintf(f, "%d\n", static_cast<int32_t>(b));
   }
-  const char* texts[] = {"", "a", "OKR ", "D22", "abcdefghij", " lead", "trail  ",
+  const char* texts[] = {"", "a", "OKR ", "SA2", "abcdefghij", " lead", "trail  ",
                          "SD m Sample-detector distance ", "x'y\"z"};
   for (const char* fmt : {"(A)", "(A1)", "(A3)", "(A4)", "(A30)", "(A40)", "(G8.2)"}) {
     std::fprintf(f, "A\n%s\n%zu\n", fmt, sizeof texts / sizeof *texts);
@@ -169,7 +169,7 @@ void read_cases() {
   for (const char* fm : {"(A)", "(A2)", "(A4)", "(A6)", "(A10)", "(6X,A3)", "(G6.0)"})
     for (const char* r : {"", "ab", "abcd", "abcdef", "abcdefghijklmnop", "   x  "})
       for (int tl : {1, 4, 10}) one(3, 1, tl, fm, r);
-  one(3, 3, 4, "(3A)", "D22 run1234567sample");
+  one(3, 3, 4, "(3A)", "SA2 run1234567sample");
   // Several records ('|' ends one): '/', reversion, what a read leaves.
   one(1, 12, 0, "(10i8)", "       1       2|       3|after");
   one(1, 0, 0, "(10i8)", "skipped|after");

@@ -33,7 +33,7 @@ program units_caller
 
   open(20, file='runtime.txt', status='replace')
   write(20, "(A50,I5,' lines+(Q, I(Q), errI(Q))' )") title, 52
-  write(20, "(A4,' SANS',1X,A3,'  ')") 'OKR ', 'D22'
+  write(20, "(A4,' SANS',1X,A3,'  ')") 'OKR ', 'SA2'
   write(20, '(8I10)') 1234, 5, 3, 1, 50, 44
   write(20, '(A4,2X,A20,4X,A30)') 'PROG', stamp, mask
   write(20, "(8(F10.4,' ! ',A/),2(F10.0,' ! ',A/),(F10.4,' ! ',A))") (par(k), names(k), k = 1, 32)

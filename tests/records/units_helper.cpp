@@ -13,7 +13,7 @@ void engine_layouts_(const int* u, const char* title, const char* names, const c
                      const float* s, const float* e, int ltitle, int lnames, int lstamp, int lmask) {
   int unit = *u;
   rec::write_unit(unit, "(A50,I5,' lines+(Q, I(Q), errI(Q))' )", {rec::A({title, size_t(ltitle)}), rec::I(52)});
-  rec::write_unit(unit, "(A4,' SANS',1X,A3,'  ')", {rec::A("OKR "), rec::A("D22")});
+  rec::write_unit(unit, "(A4,' SANS',1X,A3,'  ')", {rec::A("OKR "), rec::A("SA2")});
   rec::write_unit(unit, "(8I10)", {rec::I(1234), rec::I(5), rec::I(3), rec::I(1), rec::I(50), rec::I(44)});
   rec::write_unit(unit, "(A4,2X,A20,4X,A30)",
                   {rec::A("PROG"), rec::A({stamp, size_t(lstamp)}), rec::A({mask, size_t(lmask)})});
