@@ -28,11 +28,11 @@ for t in "$build"/fuzz/fuzz_*; do
   names+=("$name")
   work="$build/corpus/$name"
   mkdir -p "$work"
-  seeds="$root/fuzz/corpus/$name"
-  [ -d "$seeds" ] || seeds=""
+  start="$root/fuzz/corpus/$name"
+  [ -d "$start" ] || start=""
   # -close_fd_mask=1: the readers' messages on unit 6 stay out of the log.
   ( "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -close_fd_mask=1 -artifact_prefix="$build/$name-" "$work" $seeds \
+      -close_fd_mask=1 -artifact_prefix="$build/$name-" "$work" $start \
       > "$build/$name.log" 2>&1; echo $? > "$build/$name.rc" ) &
 done
 wait
