@@ -20,7 +20,9 @@ bash scripts/install-deps.sh
 build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DRL_FUZZ=ON -DRL_TESTS=OFF -DRL_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+if ! cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1; then
+  tail -40 "$build/build.log"; exit 1
+fi
 
 names=()
 for t in "$build"/fuzz/fuzz_*; do
