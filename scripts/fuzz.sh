@@ -20,7 +20,9 @@ bash scripts/install-deps.sh
 build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DRL_FUZZ=ON -DRL_TESTS=OFF -DRL_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null 2>&1 || cmake --build "$build"
+if ! cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1; then
+  tail -40 "$build/build.log"; exit 1
+fi
 
 names=()
 for t in "$build"/fuzz/fuzz_*; do
@@ -28,11 +30,11 @@ for t in "$build"/fuzz/fuzz_*; do
   names+=("$name")
   work="$build/corpus/$name"
   mkdir -p "$work"
-  seeds="$root/fuzz/corpus/$name"
-  [ -d "$seeds" ] || seeds=""
+  start="$root/fuzz/corpus/$name"
+  [ -d "$start" ] || start=""
   # -close_fd_mask=1: the readers' messages on unit 6 stay out of the log.
   ( "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -close_fd_mask=1 -artifact_prefix="$build/$name-" "$work" $seeds \
+      -close_fd_mask=1 -artifact_prefix="$build/$name-" "$work" $start \
       > "$build/$name.log" 2>&1; echo $? > "$build/$name.rc" ) &
 done
 wait

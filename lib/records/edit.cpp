@@ -2,6 +2,7 @@
 // which rounds the exact binary value to nearest, ties to even, as the
 // Fortran runtime does; input builds a clean decimal text and converts it
 // once, correctly rounded to single precision.
+#include <algorithm>
 #include "records/edit.h"
 
 #include <charconv>
@@ -311,6 +312,7 @@ bool to_float(const char* first, const char* last, float& v) {
   lead = intd > 0 ? intd : -fracz;
   long ex = 0;
   if (q < last) ex = std::strtol(q + 1, nullptr, 10);
+  ex = std::clamp(ex, -1000000000L, 1000000000L);  // strtol saturates; lead + ex must not wrap
   bool big = seen_nz && lead + ex > 0;
   v = big ? HUGE_VALF : 0.0f;
   if (neg) v = -v;

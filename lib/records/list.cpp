@@ -128,6 +128,7 @@ int read_list(std::span<const In> items, Source& src) {
   };
   std::string value;       // the current value (a copy when it repeats)
   bool is_null = false;
+  bool quoted_value = false;  // a character constant: no value for a number
   int32_t repeat = 0;       // copies of value still to hand out
   bool after_value = false;
   std::string quoted;
@@ -162,6 +163,7 @@ int read_list(std::span<const In> items, Source& src) {
       // One value: an optional r*, then a quoted text or an undelimited token.
       value.clear();
       is_null = false;
+      quoted_value = false;
       repeat = 1;
       auto token = [&]() -> int {
         for (;;) {
@@ -173,6 +175,7 @@ int read_list(std::span<const In> items, Source& src) {
         }
       };
       auto quoted_text = [&](char q) -> bool {
+        quoted_value = true;
         s.take();
         for (;;) {
           int ch = s.peek(status);
@@ -222,6 +225,7 @@ int read_list(std::span<const In> items, Source& src) {
     const In& it = items[ii];
     int32_t e = el++;
     if (is_null) continue;
+    if (quoted_value && it.kind != Kind::Text) return kError;
     switch (it.kind) {
       case Kind::Int: {
         int32_t v;

@@ -57,6 +57,7 @@ Damage i10(size_t n, int field, int value) {  // an (8I10) field
 }
 
 const char kCurve[] = "g000003.001", kMap[] = "t000003.001", kRaw[] = "000003";
+int32_t last_npts = 0;  // npts of the last curve read
 
 int32_t read_curve() {
   std::vector<float> par(40), q(180), s(180), e(180);
@@ -64,6 +65,7 @@ int32_t read_curve() {
   int32_t ierr = 0, run = 3, ext = 1, npts = 0;
   qcurv_(&ierr, "R", &run, &ext, title, par.data(), &npts, q.data(), s.data(), e.data(), "BAD ",
          1, 80, 4);
+  last_npts = npts;
   return ierr;
 }
 
@@ -101,7 +103,9 @@ void run_cases(const char* reader, const char* file, int32_t (*read)(), const Li
     if (c.damage) c.damage(ls);
     store(file, ls, c.end);
     say(std::string("--- ") + reader + ": " + c.what);
-    say("ierr " + std::to_string(read()));
+    const int32_t ierr = read();
+    say("ierr " + std::to_string(ierr) +
+        (read == read_curve && ierr == 0 ? " npts " + std::to_string(last_npts) : ""));
   }
 }
 
@@ -251,6 +255,7 @@ int main() {
       {"21 extra parameters announced", i10(4, 4, 21)},
       {"PDF line with a letter", put(38, 3, "q")},
       {"181 points announced", i10(3, 3, 181)},
+      {"-5 points announced", i10(3, 3, -5)},
       {"cut after two data lines", cut_after(42)},
       {"data line with a letter", put(43, 2, "z")},
       {"lines ended by CR LF", nullptr, "\r\n"},
