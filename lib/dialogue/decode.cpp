@@ -26,8 +26,8 @@ int char_class(unsigned char c) {
 // clamping keeps the float-to-integer truncation defined.
 constexpr float kPowerLimit = 1000.0f;
 
-// The products are rounded before the sums: no fused multiply-add.
-__attribute__((optimize("fp-contract=off")))
+// The products are rounded before the sums (the library is built without
+// fused multiply-add).
 void decode(const int8_t* cls, int ncol, float* vals, int n) {
   int col = 0;  // runs on from one number to the next
   for (int k = 0; k < n; ++k) {

@@ -1,7 +1,7 @@
 // Range and step of one plot axis, in single precision throughout: the
 // limits callers keep in their files and labels depend on these bits.
-// No fused multiply-add: hi = step * dim + lo is rounded twice.
-#pragma GCC optimize("fp-contract=off")
+// No fused multiply-add (the library is built without it): hi = step * dim
+// + lo is rounded twice.
 #include <cmath>
 
 #include "records/format.h"
