@@ -319,11 +319,83 @@ bool to_float(const char* first, const char* last, float& v) {
   return true;
 }
 
+// The common field, taken without copying: [sign] digits [. digits]
+// [exponent], no blank and no other letter. False sends it the general way
+// below, which also decides every refusal.
+static bool fast_real(const char* p, size_t w, int d, int k, float& out) {
+  const char* const e = p + w;
+  bool neg = false;
+  if (*p == '-' || *p == '+') {
+    neg = *p == '-';
+    ++p;
+  }
+  uint64_t mant = 0;
+  int sig = 0, nfrac = 0;
+  bool dp = false, any = false;
+  for (; p < e; ++p) {
+    unsigned c = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (c <= 9) {
+      any = true;
+      if (dp) ++nfrac;
+      if (mant || c) {
+        if (++sig > 19) return false;
+        mant = mant * 10 + c;
+      }
+    } else if (*p == '.' && !dp) {
+      dp = true;
+    } else {
+      break;
+    }
+  }
+  if (!any) return false;
+  long long ex;
+  if (p < e) {
+    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') ++p;
+    else if (*p != '+' && *p != '-') return false;
+    bool eneg = false;
+    if (p < e && (*p == '+' || *p == '-')) {
+      eneg = *p == '-';
+      ++p;
+    }
+    if (p == e || e - p > 4) return false;
+    int x = 0;
+    for (; p < e; ++p) {
+      unsigned c = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+      if (c > 9) return false;
+      x = x * 10 + static_cast<int>(c);
+    }
+    ex = eneg ? -x : x;
+  } else {
+    ex = -k;
+  }
+  if (!dp) ex -= d;
+  if (mant == 0) {
+    out = neg ? -0.0f : 0.0f;
+    return true;
+  }
+  static constexpr double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const long long e10 = ex - nfrac;
+  if (mant > (1ull << 53) || e10 < -22 || e10 > 22) return false;
+  // One rounding to double; the same float as the exact value unless it lies
+  // exactly halfway between two floats (then the general way decides).
+  double dv = static_cast<double>(mant);
+  dv = e10 < 0 ? dv / kP10[-e10] : dv * kP10[e10];
+  uint64_t db;
+  std::memcpy(&db, &dv, sizeof db);
+  if (!(dv >= 1.2e-38 && dv < 3.4e38) || (db & 0x1FFFFFFFu) == 0x10000000u) return false;
+  const float f = static_cast<float>(dv);
+  out = neg ? -f : f;
+  return true;
+}
+
 int get_real(std::string_view f, int d, int k, bool bz, float& out) {
   const char* p = f.data();
   size_t w = f.size();
   while (w > 0 && *p == ' ') { ++p; --w; }
   if (w == 0) { out = 0.0f; return 0; }
+  if (fast_real(p, w, d, k, out)) return 0;
   char small[256];
   std::string big;
   char* buf = small;
