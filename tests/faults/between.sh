@@ -1,6 +1,7 @@
-# A file read once, then removed (or made unreadable) before the next call:
-# the next read takes the not-found path with its status, whatever the
-# first read left behind (the header-only read leaves its unit connected).
+# A file read once, then removed, made unreadable or replaced by a directory
+# before the next call: the next read takes the not-found path with its
+# status, whatever the first read left behind (the header-only read leaves
+# its unit connected).
 source "$ROOT/tests/support/common.sh"
 B=$BIN/faults_caller
 
@@ -13,20 +14,27 @@ expect() {
   check_file "$name" "$name.expected" "$name.out"
 }
 
-expect curve-removed "$B" between curve remove <<'OUT'
-first read: ierr 0
-file remove
- No data found for run     9  ext.   1
-second read: ierr -1
-unit connected after: no
-OUT
-expect map-removed "$B" between map remove <<'OUT'
-first read: ierr 0
-file remove
- No data found for run      9 ext.    1
-second read: ierr -1
-unit connected after: no
-OUT
+# What each reader says on its second read after the change HOW.
+curve_out() {
+  printf 'first read: ierr 0\nfile %s\n No data found for run     9  ext.   1\nsecond read: ierr -1\nunit connected after: no\n' "$1"
+}
+map_out() {
+  printf 'first read: ierr 0\nfile %s\n No data found for run      9 ext.    1\nsecond read: ierr -1\nunit connected after: no\n' "$1"
+}
+raw_out() {
+  printf 'first read: ierr 0\nfile %s\n NUMRD: Error - invalid - opening file    \n Currently reading : 000009 \nsecond read: ierr -1\n' "$1"
+}
+
+# change HOW, each reader; RUNNER... goes in front of the program.
+change() {
+  local how=$1; shift
+  curve_out "$how" | expect "curve-$how" "$@" "$B" between curve "$how"
+  map_out "$how" | expect "map-$how" "$@" "$B" between map "$how"
+  raw_out "$how" | expect "raw-$how" "$@" "$B" between raw "$how"
+}
+
+change remove
+change dir
 expect map-header-only-then-removed "$B" between map-head remove <<'OUT'
 first read: ierr 0
 unit left connected: yes
@@ -35,45 +43,13 @@ file remove
 second read: ierr -1
 unit connected after: no
 OUT
-expect raw-removed "$B" between raw remove <<'OUT'
-first read: ierr 0
-file remove
- NUMRD: Error - invalid - opening file    
- Currently reading : 000009 
-second read: ierr -1
-OUT
 
 # As root a mode of 000 does not stop a read: those cases run as nobody.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
-  nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  change unreadable setpriv --reuid=65534 --regid=65534 --clear-groups
 elif [ "$(id -u)" != 0 ]; then
-  nobody=()
+  change unreadable
 else
-  nobody=(none)
-fi
-if [ "${nobody[*]-}" = none ]; then
   echo "skip unreadable files: running as root without setpriv"
-else
-  expect curve-unreadable "${nobody[@]}" "$B" between curve unreadable <<'OUT'
-first read: ierr 0
-file unreadable
- No data found for run     9  ext.   1
-second read: ierr -1
-unit connected after: no
-OUT
-  expect map-unreadable "${nobody[@]}" "$B" between map unreadable <<'OUT'
-first read: ierr 0
-file unreadable
- No data found for run      9 ext.    1
-second read: ierr -1
-unit connected after: no
-OUT
-  expect raw-unreadable "${nobody[@]}" "$B" between raw unreadable <<'OUT'
-first read: ierr 0
-file unreadable
- NUMRD: Error - invalid - opening file    
- Currently reading : 000009 
-second read: ierr -1
-OUT
 fi
 finish
