@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rawwrite.h"
+#include "readers.h"
 #include "records/unit.h"
 #include "reducelib/curve.h"
 #include "reducelib/detector.h"
@@ -25,7 +26,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using Damage = std::function<void(Lines&)>;
 
-void say(const std::string& s) { rl::unit::write(6, s); }
+using faults::say;
 
 Lines load(const std::string& path) {
   Lines ls;
@@ -59,36 +60,9 @@ Damage i10(size_t n, int field, int value) {  // an (8I10) field
 const char kCurve[] = "g000003.001", kMap[] = "t000003.001", kRaw[] = "000003";
 int32_t last_npts = 0;  // npts of the last curve read
 
-int32_t read_curve() {
-  std::vector<float> par(40), q(180), s(180), e(180);
-  char title[80];
-  int32_t ierr = 0, run = 3, ext = 1, npts = 0;
-  qcurv_(&ierr, "R", &run, &ext, title, par.data(), &npts, q.data(), s.data(), e.data(), "BAD ",
-         1, 80, 4);
-  last_npts = npts;
-  return ierr;
-}
-
-int32_t read_map() {
-  int32_t isize[6] = {};
-  std::vector<float> par(128), d(102400), e(102400);
-  char title[50];
-  int32_t ierr = 0, run = 3, ext = 1;
-  detmap_(&ierr, "R", &run, &ext, isize, title, par.data(), d.data(), e.data(), "BAD ", 1, 50, 4);
-  return ierr;
-}
-
-int32_t read_raw() {
-  int32_t ierr = 0, ntext, nrp[3], nipar, nlast, ncount = 0, run = 3;
-  char inst[4], id10[10], id20[20];
-  std::vector<char> text(512);
-  std::vector<float> rp1(512), rp2(512), rp3(512);
-  std::vector<int32_t> ipar(512), counts(262100);
-  numrd_(&ierr, &run, inst, id10, id20, &ntext, text.data(), &nrp[0], rp1.data(), &nrp[1],
-         rp2.data(), &nrp[2], rp3.data(), &nipar, ipar.data(), &nlast, &ncount, counts.data(), 4,
-         10, 20, 1);
-  return ierr;
-}
+int32_t read_curve() { return faults::read_curve(3, 1, &last_npts); }
+int32_t read_map() { return faults::read_map(3, 1); }
+int32_t read_raw() { return faults::read_raw(3); }
 
 struct Case {
   const char* what;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "rawwrite.h"
+#include "readers.h"
 #include "records/unit.h"
 #include "reducelib/curve.h"
 #include "reducelib/detector.h"
@@ -25,7 +26,10 @@
 
 namespace {
 
-void say(const std::string& s) { rl::unit::write(6, s); }
+using faults::read_curve;
+using faults::read_map;
+using faults::read_raw;
+using faults::say;
 
 void fill(char* p, size_t n, const std::string& s) {
   std::memset(p, ' ', n);
@@ -59,38 +63,6 @@ int write_map(int32_t run, int32_t& ext, int32_t nx, int32_t ny, const std::stri
   fill(title, 50, title_text);
   int32_t ierr = 0;
   detmap_(&ierr, "W", &run, &ext, isize, title, par.data(), d.data(), e.data(), "FLT ", 1, 50, 4);
-  return ierr;
-}
-
-int read_curve(int32_t run, int32_t ext) {
-  std::vector<float> par(40), q(180), s(180), e(180);
-  char title[80];
-  int32_t ierr = 0, npts = 0;
-  qcurv_(&ierr, "R", &run, &ext, title, par.data(), &npts, q.data(), s.data(), e.data(), "FLT ",
-         1, 80, 4);
-  return ierr;
-}
-
-int read_map(int32_t run, int32_t ext, bool header_only) {
-  liminp_.header_only = header_only ? 1 : 0;
-  int32_t isize[6] = {};
-  std::vector<float> par(128), d(102400), e(102400);
-  char title[50];
-  int32_t ierr = 0;
-  detmap_(&ierr, "R", &run, &ext, isize, title, par.data(), d.data(), e.data(), "FLT ", 1, 50, 4);
-  liminp_.header_only = 0;
-  return ierr;
-}
-
-int read_raw(int32_t run) {
-  int32_t ierr = 0, ntext, nrp[3], nipar, nlast, ncount = 0;
-  char inst[4], id10[10], id20[20];
-  std::vector<char> text(512);
-  std::vector<float> rp1(512), rp2(512), rp3(512);
-  std::vector<int32_t> ipar(512), counts(262100);
-  numrd_(&ierr, &run, inst, id10, id20, &ntext, text.data(), &nrp[0], rp1.data(), &nrp[1],
-         rp2.data(), &nrp[2], rp3.data(), &nipar, ipar.data(), &nlast, &ncount, counts.data(), 4,
-         10, 20, 1);
   return ierr;
 }
 
