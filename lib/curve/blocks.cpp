@@ -5,6 +5,7 @@
 #include "curve/names.h"
 #include "reducelib/curve.h"
 #include "text/field.h"
+#include "text/block.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ constexpr qcurvc_block blank_lines() {
 }
 
 }  // namespace
-
-// Aligned as the Fortran compiler aligns a COMMON of the same name, so the
-// linker takes our definition without complaint.
-#define RL_BLOCK alignas(32)
 
 extern "C" {
 RL_BLOCK constinit qcurv_names_block qcurvs_ = names(rl::curve::kSansNames);

@@ -4,6 +4,7 @@
 #include "curve/names.h"
 #include "reducelib/detector.h"
 #include "text/field.h"
+#include "text/block.h"
 
 namespace {
 
@@ -22,20 +23,19 @@ constexpr B blank_text() {
 
 }  // namespace
 
-// Aligned as the Fortran compiler aligns a COMMON block of the same name.
 extern "C" {
-alignas(32) rsunit_block rsunit_ = {33};
-alignas(32) detmapd_block detmapd_ = initial_names();
-alignas(32) prname_block prname_ = blank_text<prname_block, 4>();
-alignas(32) rsab_block rsab_ = {};
-alignas(32) maxarr_block maxarr_ = {0, 0, 0, 0};
-alignas(32) liminp_block liminp_ = {0};
-alignas(32) rserr_block rserr_ = {0};
-alignas(32) prnam_block prnam_ = blank_text<prnam_block, 4>();
-alignas(32) maname_block maname_ = blank_text<maname_block, 30>();
-alignas(32) detmapp_block detmapp_ = {};
-alignas(32) rsx_block rsx_ = blank_text<rsx_block, 30>();
-alignas(32) rsxt_block rsxt_ = blank_text<rsxt_block, 512>();
+RL_BLOCK rsunit_block rsunit_ = {33};
+RL_BLOCK detmapd_block detmapd_ = initial_names();
+RL_BLOCK prname_block prname_ = blank_text<prname_block, 4>();
+RL_BLOCK rsab_block rsab_ = {};
+RL_BLOCK maxarr_block maxarr_ = {0, 0, 0, 0};
+RL_BLOCK liminp_block liminp_ = {0};
+RL_BLOCK rserr_block rserr_ = {0};
+RL_BLOCK prnam_block prnam_ = blank_text<prnam_block, 4>();
+RL_BLOCK maname_block maname_ = blank_text<maname_block, 30>();
+RL_BLOCK detmapp_block detmapp_ = {};
+RL_BLOCK rsx_block rsx_ = blank_text<rsx_block, 30>();
+RL_BLOCK rsxt_block rsxt_ = blank_text<rsxt_block, 512>();
 }
 
 static_assert(sizeof(rsunit_block) == 4);

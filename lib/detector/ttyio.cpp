@@ -3,9 +3,10 @@
 #include <cstddef>
 
 #include "reducelib/detector.h"
+#include "text/block.h"
 
 extern "C" {
-alignas(32) ttyio_block ttyio_ = {5, 6, 0};  // as a COMMON block is aligned
+RL_BLOCK ttyio_block ttyio_ = {5, 6, 0};
 }
 
 static_assert(sizeof(ttyio_block) == 12);

@@ -2,14 +2,15 @@
 #include <cstddef>
 
 #include "reducelib/dialogue.h"
+#include "text/block.h"
 
 // Aligned as gfortran aligns a COMMON of the same size, so that code
 // compiled for the caller's declaration may rely on it.
 extern "C" {
-alignas(32) tin_block tin_ = {5, 6, 0, 0, {}};
-alignas(32) tinc_block tinc_ = {};
-alignas(16) kblineb_block kblineb_ = {};
-alignas(16) stopcy_block stopcy_ = {0, {0, 0, 0}};
+RL_BLOCK tin_block tin_ = {5, 6, 0, 0, {}};
+RL_BLOCK tinc_block tinc_ = {};
+RL_BLOCK kblineb_block kblineb_ = {};
+RL_BLOCK stopcy_block stopcy_ = {0, {0, 0, 0}};
 }
 
 static_assert(sizeof(tin_block) == 96);

@@ -24,14 +24,13 @@
 #include "records/unit.h"
 #include "reducelib/listing.h"
 #include "text/field.h"
+#include "text/block.h"
 
-// Aligned as the Fortran runtime aligns a COMMON block, so a caller's
-// declaration of the same block links without alignment warnings.
 extern "C" {
-alignas(16) lstwrc_block lstwrc_ = {0};
-alignas(16) lstwrch_block lstwrch_ = {};
-alignas(16) lstwrcc_block lstwrcc_ = {0};
-alignas(16) lstwrb_block lstwrb_ = {0};
+RL_BLOCK lstwrc_block lstwrc_ = {0};
+RL_BLOCK lstwrch_block lstwrch_ = {};
+RL_BLOCK lstwrcc_block lstwrcc_ = {0};
+RL_BLOCK lstwrb_block lstwrb_ = {0};
 }
 
 static_assert(sizeof(lstwrc_block) == 4 && sizeof(lstwrcc_block) == 4 && sizeof(lstwrb_block) == 4);

@@ -2,19 +2,16 @@
 #include <cstddef>
 
 #include "reducelib/plot.h"
-
-// Aligned as generously as a Fortran compiler aligns its COMMON symbols,
-// so that the linker takes this definition without complaint.
-#define RL_COMMON alignas(32)
+#include "text/block.h"
 
 extern "C" {
-RL_COMMON spltc_block spltc_ = {};
-RL_COMMON spltb_block spltb_ = {};
-RL_COMMON coord_block coord_ = {};
-RL_COMMON cursorc_block cursorc_ = {};
-RL_COMMON cursed_block cursed_ = {};
-RL_COMMON inwinc_block inwinc_ = {0, 1};
-RL_COMMON winb_block winb_ = {};
+RL_BLOCK spltc_block spltc_ = {};
+RL_BLOCK spltb_block spltb_ = {};
+RL_BLOCK coord_block coord_ = {};
+RL_BLOCK cursorc_block cursorc_ = {};
+RL_BLOCK cursed_block cursed_ = {};
+RL_BLOCK inwinc_block inwinc_ = {0, 1};
+RL_BLOCK winb_block winb_ = {};
 }
 
 static_assert(sizeof(spltc_block) == 32 * 4);

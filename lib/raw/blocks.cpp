@@ -2,19 +2,16 @@
 #include <cstddef>
 
 #include "reducelib/raw.h"
-
-// Aligned as the Fortran runtime lays out a COMMON of the same name, so the
-// linker binds a caller's COMMON to these without complaint.
-#define RL_COMMON alignas(32)
+#include "text/block.h"
 
 extern "C" {
-RL_COMMON tofofc_block tofofc_ = {34};
-RL_COMMON maxtof_block maxtof_ = {{512, 512, 20, 262100}};
-RL_COMMON lmminp_block lmminp_ = {-1};
-RL_COMMON tofofb_block tofofb_ = {0};
-RL_COMMON devfil_block devfil_ = {};
-RL_COMMON devfii_block devfii_ = {0};
-RL_COMMON sasmed_block sasmed_ = {};
+RL_BLOCK tofofc_block tofofc_ = {34};
+RL_BLOCK maxtof_block maxtof_ = {{512, 512, 20, 262100}};
+RL_BLOCK lmminp_block lmminp_ = {-1};
+RL_BLOCK tofofb_block tofofb_ = {0};
+RL_BLOCK devfil_block devfil_ = {};
+RL_BLOCK devfii_block devfii_ = {0};
+RL_BLOCK sasmed_block sasmed_ = {};
 }
 
 static_assert(sizeof(tofofc_block) == 4);
