@@ -1,0 +1,171 @@
+// reducelib: the suite's files as typed C++ values (C++20).
+//
+// A curve (1-D file, "g" or "r"), a map (2-D file, "t") and a raw run, read
+// by path and written under the first free extension, never over an existing
+// file. The same record engine and the same readers and writers as the
+// Fortran routines (qcurv, detmap, numrd) make and read the bytes, so a file
+// written here is byte for byte the file those routines write for the same
+// values.
+//
+// Nothing here throws, writes on the terminal or touches the shared blocks
+// of the Fortran routines: failures come back as an Error whose text is the
+// library's own message. Calls on different files may run on different
+// threads at once.
+//
+//   #include <reducelib/files.hpp>
+//   auto c = reducelib::read_curve("g001234.001");
+//   if (!c) { std::cerr << c.error().message << '\n'; return 1; }
+//   for (size_t k = 0; k < c->q.size(); ++k) use(c->q[k], c->i[k], c->di[k]);
+//   auto path = reducelib::write_curve(*c, "out");   // "out/g001234.002"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace reducelib {
+
+// Why a call failed.
+struct Error {
+  std::string path;     // the file concerned ("" when none)
+  std::string step;     // the step text of the reader or writer, trailing blanks
+                        // removed ("READING S(Q) DATA", "Parameters"); "" when none
+  std::string message;  // the library's message lines as a Fortran caller
+                        // would see them on the terminal, joined by '\n', without
+                        // the final line end
+};
+
+// A value or an Error.
+template <class T>
+class Result {
+ public:
+  Result(T value) : v_(std::move(value)) {}
+  Result(Error error) : v_(std::move(error)) {}
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  const Error& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+template <>
+class Result<void> {
+ public:
+  Result() = default;
+  Result(Error error) : e_(std::move(error)), ok_(false) {}
+  bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+  const Error& error() const { return e_; }
+
+ private:
+  Error e_;
+  bool ok_ = true;
+};
+
+// A named real value. Names are kept as the file has them, trailing blanks
+// removed (at most 30 characters are written).
+struct Descriptor {
+  std::string name;
+  float value = 0.0f;
+};
+
+// The history (date) record: program tag, date and time of writing, mask text.
+struct History {
+  std::string program;  // 4 characters at most
+  std::string date;     // " 5-Mar-2009 14:03:22" (20 characters), set by the writer
+  std::string mask;     // mask text, 30 characters at most
+};
+
+// A reduced 1-D curve.
+struct Curve {
+  std::string title;        // 50 characters at most, trailing blanks removed
+  int32_t run = 1;          // 1 to 999999
+  int32_t ext = 1;          // 0 to 999; a write sets it to the extension written
+  bool reflectometry = false;  // "r" file, key "REFX"; else "g" file, key "SANS"
+  std::string instrument;   // 3 characters at most (key record)
+  std::vector<Descriptor> descriptors;  // a file holds 32; a write takes at most 40
+                                        // and writes the first 32 (fewer: zeros
+                                        // under the names in force for the mode)
+  History history;
+  std::vector<std::string> extra_lines;  // at most 10, 80 characters each
+  std::vector<float> extra_params;       // at most 20
+  std::vector<float> q, i, di;           // the points, equal lengths
+};
+
+// A reduced 2-D map: cell (x, y), both from 0, is element x + y * nx (x runs
+// fastest, as in the file).
+struct Map {
+  std::string title;        // 50 characters at most
+  int32_t run = 1;
+  int32_t ext = 1;
+  std::string instrument;   // 3 characters at most
+  int32_t nx = 0, ny = 0;
+  std::vector<float> data;    // nx * ny cells
+  std::vector<float> errors;  // nx * ny cells, or empty: the file has no errors
+  std::vector<Descriptor> descriptors;  // the parameters, with their names
+  History history;          // program, date and the mask text of the date record
+  std::vector<std::string> extra_lines;  // 80 characters each
+  std::vector<float> extra_params;
+};
+
+// A raw instrument run.
+struct RawRun {
+  int32_t run = 0;          // the run number as stored in the file
+  std::string instrument;   // columns 1-4 of the identification line
+  std::string id10, id20;   // columns 5-14 and 15-34
+  std::vector<int32_t> medpar;        // the 156 instrument integers
+  std::string text;                   // the free text
+  std::vector<float> rpar[3];         // real parameter blocks 1 to 3
+  std::vector<int32_t> ipar;          // integer parameters
+  std::vector<int32_t> counts;        // every spectrum, one after the other
+  std::vector<int32_t> spectrum_sizes;  // count values of each spectrum
+};
+
+// Limits of a read: a file beyond them is refused with the reader's message.
+// The defaults are the limits the Fortran readers start with, raised where a
+// typed value has room for more.
+struct ReadLimits {
+  int32_t points = 1000000;   // curve points
+  int32_t cells = 16777216;   // map cells
+  int32_t counts = 16777216;  // raw count values of all spectra together
+};
+
+// Where the name of a written file comes from.
+struct WriteOptions {
+  std::string directory = ".";  // the file goes here
+  std::string program = "CPP ";  // history tag (4 characters)
+  bool run_extra_command = false;  // run SAS_EXTRA_G / SAS_EXTRA_T on the new file
+};
+
+// The name a curve or map file has: "g001234.001" ("r..." for
+// reflectometry, "t..." for a map).
+std::string curve_name(int32_t run, int32_t ext, bool reflectometry);
+std::string map_name(int32_t run, int32_t ext);
+
+// The SANS and reflectometry descriptor names (40 each, trailing blanks
+// removed) and the 2-D parameter names (40).
+const std::vector<std::string>& sans_names();
+const std::vector<std::string>& reflectometry_names();
+const std::vector<std::string>& map_names();
+
+// Reads a file by path; run and extension come from the file itself.
+Result<Curve> read_curve(const std::string& path, const ReadLimits& limits = {});
+Result<Map> read_map(const std::string& path, const ReadLimits& limits = {});
+Result<RawRun> read_raw(const std::string& path, const ReadLimits& limits = {});
+
+// Writes under the first free extension at or after curve.ext (999 wraps
+// to 1); returns the path written. The history date is the time of writing.
+Result<std::string> write_curve(const Curve& curve, const WriteOptions& options = {});
+Result<std::string> write_map(const Map& map, const WriteOptions& options = {});
+
+}  // namespace reducelib

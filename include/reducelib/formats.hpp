@@ -1,0 +1,70 @@
+// reducelib: the suite's curves and maps in the standard formats of the
+// field, both ways (C++20). The converter program sasconv and the Python
+// module are this code.
+//
+//   NXcanSAS (HDF5, ".h5")        curves and maps out, curves in
+//   canSAS 1-D XML 1.1 (".xml")   curves out; 1.0 and 1.1 in
+//   ORSO reflectivity (".ort")    curves out and in
+//   plain columns (".txt")        curves out and in
+//
+// Descriptors with a place in a standard go there (with unit conversion);
+// every descriptor, the extra lines and parameters and the history also go
+// into the standard's free-form places, so that a curve converted to any of
+// these formats and back gives the same data and descriptor records.
+// Nothing throws or writes on the terminal; an existing file is never
+// overwritten and a failed write leaves no file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reducelib/files.hpp"
+
+namespace reducelib {
+
+enum class Format { Nxcansas, Cansas, Orso, Columns, Curve, Map, Raw, Unknown };
+
+// The kind of a file, from its content (not its name).
+Format detect(const std::string& path);
+
+// The name an export gets: the input name with the format's suffix added.
+std::string export_suffix(Format to);  // ".h5", ".xml", ".ort", ".txt"
+
+// Exports to a new file at path.
+Result<void> write_nxcansas(const Curve& curve, const std::string& path);
+Result<void> write_nxcansas(const Map& map, const std::string& path);
+Result<void> write_cansas(const Curve& curve, const std::string& path);
+Result<void> write_orso(const Curve& curve, const std::string& path);
+Result<void> write_columns(const Curve& curve, const std::string& path);
+
+// Imports: one curve per entry (SASentry / SASdata, ORSO dataset). Notes
+// (missing errors written as 0, dropped non-finite points, ...) are added
+// to notes when it is given.
+Result<std::vector<Curve>> read_nxcansas(const std::string& path,
+                                         std::vector<std::string>* notes = nullptr);
+Result<std::vector<Curve>> read_cansas(const std::string& path,
+                                       std::vector<std::string>* notes = nullptr);
+Result<std::vector<Curve>> read_orso(const std::string& path,
+                                     std::vector<std::string>* notes = nullptr);
+Result<std::vector<Curve>> read_columns(const std::string& path,
+                                        std::vector<std::string>* notes = nullptr);
+
+// Q resolution (sigma, 1/A) of each point from the pinhole geometry held in
+// the descriptors; empty when the geometry is not there.
+std::vector<float> pinhole_qdev(const Curve& curve);
+
+// What sasconv does for one input file.
+struct ConvertOptions {
+  Format to = Format::Nxcansas;  // Nxcansas, Cansas, Orso, Columns, or Curve (import)
+  std::string output;   // "" : beside the input (export) or "." (import); a
+                        // directory; or, for one export, the file itself
+  int32_t run = 0;      // import: run of the curves written (0: the file's own)
+  int32_t ext = 1;      // import: first extension tried
+};
+
+// Converts one file; returns the paths written (several for an import with
+// several entries) and adds notes as for the readers.
+Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
+                                         std::vector<std::string>* notes = nullptr);
+
+}  // namespace reducelib
