@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "compare.h"
 #include "curve/names.h"
 #include "formats/metadata.h"
 
@@ -31,8 +32,6 @@ Curve sample_curve() {
   return c;
 }
 
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 }  // namespace
 
 TEST(Metadata, EncodingRebuildsTheCurveExactly) {
@@ -55,18 +54,11 @@ TEST(Metadata, EncodingRebuildsTheCurveExactly) {
       EXPECT_EQ(back.instrument, c.instrument);
       EXPECT_EQ(back.title, title_run ? c.title : "other");
       EXPECT_EQ(back.run, title_run ? c.run : 7);
-      EXPECT_EQ(back.history.program, c.history.program);
-      EXPECT_EQ(back.history.date, c.history.date);
-      EXPECT_EQ(back.history.mask, c.history.mask);
-      EXPECT_EQ(back.extra_lines, c.extra_lines);
-      ASSERT_EQ(back.extra_params.size(), c.extra_params.size());
-      for (size_t k = 0; k < c.extra_params.size(); ++k)
-        EXPECT_TRUE(same_bits(back.extra_params[k], c.extra_params[k])) << k;
-      ASSERT_EQ(back.descriptors.size(), 32u);
-      for (size_t k = 0; k < 32; ++k) {
-        EXPECT_EQ(back.descriptors[k].name, c.descriptors[k].name);
-        EXPECT_TRUE(same_bits(back.descriptors[k].value, c.descriptors[k].value)) << k;
-      }
+      // The encoding carries no points: the curve's own are compared too.
+      back.q = c.q;
+      back.i = c.i;
+      back.di = c.di;
+      rltest::expect_same_records(c, back);
     }
 }
 
@@ -163,7 +155,7 @@ TEST(Metadata, FloatTextReadsBack) {
                   std::numeric_limits<float>::denorm_min(), 1.0f / 3.0f}) {
     auto back = parse_float(float_text(v));
     ASSERT_TRUE(back);
-    EXPECT_TRUE(same_bits(*back, v)) << float_text(v);
+    EXPECT_TRUE(rltest::same_bits(*back, v)) << float_text(v);
   }
   EXPECT_FALSE(parse_float("1.0 2.0"));
   EXPECT_FALSE(parse_float(""));
