@@ -51,6 +51,8 @@ std::optional<Error> points_error(const Curve& c, const std::string& path) {
 }
 
 std::vector<float> qdev_of(const Curve& c) {
+  // The pinhole estimate is for SANS; a reflectometer's slits are no pinholes.
+  if (c.reflectometry) return {};
   std::vector<float> dq = pinhole_qdev(c);
   if (dq.size() != c.q.size() || c.q.empty()) dq.clear();
   return dq;

@@ -31,7 +31,8 @@ Result<void> write_new_file(const std::string& path, std::string_view bytes);
 // What every writer checks first: Q, I and dI of the same length.
 std::optional<Error> points_error(const Curve& c, const std::string& path);
 
-// Q resolution of every point (pinhole_qdev), or empty when there is none.
+// Q resolution of every point of a SANS curve (pinhole_qdev), or empty
+// when there is none.
 std::vector<float> qdev_of(const Curve& c);
 
 // The lines "Q I dI [dQ]" of the points, each value in full precision
