@@ -100,6 +100,49 @@ TEST(TextFormats, EveryFieldComesBackExactly) {
     }
 }
 
+std::vector<std::string> lines_of(const std::string& p) {
+  std::vector<std::string> out;
+  std::istringstream in(slurp(p));
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A curve file -> format -> curve file: the same records, byte for byte,
+// but the history record (written anew with its date).
+TEST(TextFormats, CurveFileRecordsComeBackByteForByte) {
+  Scratch s;
+  ::mkdir(s.path("a").c_str(), 0777);
+  for (const auto& f : formats_list())
+    for (bool refl : {false, true}) {
+      const std::string tag = std::string(f.name) + (refl ? "-refl" : "-sans");
+      SCOPED_TRACE(tag);
+      const std::string dir = s.path(tag);
+      ::mkdir(dir.c_str(), 0777);
+      WriteOptions first;
+      first.directory = s.path("a");
+      auto p1 = write_curve(tftest::sample_curve(refl), first);
+      ASSERT_TRUE(p1.ok()) << p1.error().message;
+      auto c1 = read_curve(*p1);
+      ASSERT_TRUE(c1.ok()) << c1.error().message;
+      const std::string x = s.path(tag + ".export");
+      ASSERT_TRUE(f.write(*c1, x).ok());
+      auto back = f.read(x, nullptr);
+      ASSERT_TRUE(back.ok()) << back.error().message;
+      ASSERT_EQ(back->size(), 1u);
+      WriteOptions second;
+      second.directory = dir;
+      auto p2 = write_curve(back->front(), second);
+      ASSERT_TRUE(p2.ok()) << p2.error().message;
+      EXPECT_EQ(p2->substr(p2->rfind('/')), p1->substr(p1->rfind('/')));
+      const auto a = lines_of(*p1), b = lines_of(*p2);
+      ASSERT_EQ(a.size(), b.size());
+      ASSERT_GT(a.size(), 40u);
+      for (size_t k = 0; k < a.size(); ++k)
+        if (k != 4) EXPECT_EQ(a[k], b[k]) << "record " << k + 1;
+      ::unlink(p1->c_str());
+    }
+}
+
 TEST(TextFormats, ExtremeValuesAndAnEmptyCurve) {
   Scratch s;
   Curve c = tftest::sample_curve(false, 0);
@@ -231,8 +274,9 @@ TEST(TextFormats, ImportRules) {
        {0.1f, 0.2f}, {5, 4}, {0, 0}, {"no dI", "Q = 0 dropped"}},
       {"columns commas and a footer", "columns", "q,i,di\n0.1,5,0.5\n0.2,4,0.4\nend of data\n0.3,1,1,1,1\n",
        {0.1f, 0.2f}, {5, 4}, {0.5f, 0.4f}, {}},
-      {"columns non-finite", "columns", "0.1 5 0.5\n0.2 inf 0.4\n0.3 3 nan\n0.4 2 0.2\n", {0.1f, 0.4f},
-       {5, 2}, {0.5f, 0.2f}, {"2 point(s)"}},
+      {"columns non-finite, beyond a 32-bit real", "columns",
+       "0.1 5 0.5\n0.2 inf 0.4\n0.3 3 nan\n0.35 1e39 1\n0.4 2 0.2\n", {0.1f, 0.4f}, {5, 2},
+       {0.5f, 0.2f}, {"3 point(s)"}},
       {"columns four columns: dQ not kept", "columns", "0.1 5 0.5 0.01\n0.2 4 0.4 0.01\n", {0.1f, 0.2f},
        {5, 4}, {0.5f, 0.4f}, {"1 column(s) after dI not kept"}},
       {"columns negative Q", "columns", "X Y Z\n-1 2 3\n1 2 3\n", {}, {}, {}, {"line 2", "negative"}},
@@ -323,6 +367,8 @@ TEST(TextFormats, XmlEntitiesRefused) {
   const std::string body = "<SASroot><SASentry><Title>&T;</Title><SASdata>" + row("0.1", "1", "0.1") +
                            "</SASdata></SASentry></SASroot>\n";
   std::string laughs_doc = laughs + "]>\n" + body;
+  std::string word_body = body;
+  word_body.replace(word_body.find("&T;"), 3, "&word;");
   for (size_t k; (k = laughs_doc.find("&T;")) != std::string::npos;) laughs_doc.replace(k, 3, "&lol9;");
   struct Case { const char* what; std::string doc; const char* word; };
   const std::vector<Case> cases = {
@@ -332,7 +378,7 @@ TEST(TextFormats, XmlEntitiesRefused) {
       {"parameter entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE SASroot [<!ENTITY % p SYSTEM \"file://" +
                                s.path("outside.dtd") + "\"> %p;]>\n" + body, "declares entities"},
       {"external DTD", "<?xml version=\"1.0\"?>\n<!DOCTYPE SASroot SYSTEM \"file://" +
-                           s.path("outside.dtd") + "\">\n" + body, "&T;"},
+                           s.path("outside.dtd") + "\">\n" + word_body, "&word;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
