@@ -4,6 +4,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ void text_format_once(const char* name, const uint8_t* data, size_t size, Read r
       RL_FUZZ_CHECK(b.ok() && b->size() == 1);
       const auto& d = b->front();
       RL_FUZZ_CHECK(d.q == c.q && d.i == c.i && d.di == c.di);
-      RL_FUZZ_CHECK(d.descriptors.size() == c.descriptors.size());
+      // The formats carry the 32 descriptors a curve file stores.
+      RL_FUZZ_CHECK(d.descriptors.size() == std::min<size_t>(c.descriptors.size(), 32));
       for (size_t k = 0; k < d.descriptors.size(); ++k)
         RL_FUZZ_CHECK(d.descriptors[k].name == c.descriptors[k].name &&
                       (d.descriptors[k].value == c.descriptors[k].value ||

@@ -32,11 +32,15 @@ const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
 class Writer {
  public:
-  Writer() : doc_(xmlNewDoc(X("1.0"))) {}
+  Writer() : doc_((init(), xmlNewDoc(X("1.0")))) {}
   ~Writer() { xmlFreeDoc(doc_); }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
+  static void init() {
+    static const bool ready = (xmlInitParser(), true);
+    (void)ready;
+  }
   xmlNodePtr root() {
     xmlNodePtr r = xmlNewDocNode(doc_, nullptr, X("SASroot"), nullptr);
     ns_ = xmlNewNs(r, X(kNamespace), nullptr);
@@ -179,6 +183,8 @@ xmlNodePtr entity_reference(xmlNodePtr n) {
 using DocPtr = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
 
 Result<DocPtr> parse(const std::string& path, const std::string& bytes) {
+  static const bool ready = (xmlInitParser(), true);  // once, before any thread parses
+  (void)ready;
   Guard guard;
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) return file_error(path, "no memory for the XML parser");
@@ -548,7 +554,7 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
                            " point(s) without Idev: written as 0");
         if (!kept.empty()) notes->push_back(where + ": I in \"" + kept.front() + "\", kept as it is");
       }
-      if (c.q.empty()) {
+      if (c.q.empty() && !ours) {
         if (notes) notes->push_back(where + ": no point: no curve");
         continue;
       }

@@ -308,6 +308,15 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
       rows[k] = std::move(v);
     }
   }
+  Curve c;
+  std::string problem;
+  const bool own = decode(ff, c, &problem);
+  if (!problem.empty()) return file_error(path, problem);
+  std::vector<Curve> out;
+  if (best.count == 0 && own) {  // a curve of no points, as written
+    out.push_back(std::move(c));
+    return out;
+  }
   if (best.count == 0) return file_error(path, "holds no lines of numbers (Q I dI)");
   if (best.columns < kMinColumns)
     return file_error(path, "its lines of numbers have one column: no I(Q)");
@@ -330,10 +339,6 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
     p.di.push_back(p.has_di ? v[2] : 0.0);
   }
 
-  Curve c;
-  std::string problem;
-  const bool own = decode(ff, c, &problem);
-  if (!problem.empty()) return file_error(path, problem);
   if (!own) {
     c.descriptors = from_places(PlaceValues{}, false, names_for(false));
     c.run = 0;  // a foreign file names no run
@@ -342,8 +347,7 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
                        " column(s) after dI not kept (a curve holds Q, I and dI)");
   }
   take_points(c, p, !own, path, notes);
-  if (c.q.empty()) return file_error(path, "holds no point with finite values");
-  std::vector<Curve> out;
+  if (c.q.empty() && !own) return file_error(path, "holds no point with finite values");
   out.push_back(std::move(c));
   return out;
 }

@@ -393,9 +393,14 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
       c.run = 0;  // ORSO names no run
     }
     take_points(c, p, !ours, path + where, notes);
-    if (c.q.empty()) return file_error(path, "data set" + where + " holds no point");
+    if (c.q.empty() && !ours) {
+      // A header block without lines of numbers (a trailing comment, say).
+      if (notes) notes->push_back(path + where + ": no point: no curve");
+      continue;
+    }
     out.push_back(std::move(c));
   }
+  if (out.empty()) return file_error(path, "holds no data set with points");
   return out;
 }
 

@@ -156,6 +156,14 @@ TEST(TextFormats, ExtremeValuesAndAnEmptyCurve) {
     auto r = f.read(p, nullptr);
     ASSERT_TRUE(r.ok()) << r.error().message;
     expect_same(c, r->front(), p);
+    // A curve of no points comes back as one.
+    Curve e = tftest::sample_curve(true, 0);
+    const std::string pe = s.path(std::string("empty.") + f.name);
+    ASSERT_TRUE(f.write(e, pe).ok());
+    auto re = f.read(pe, nullptr);
+    ASSERT_TRUE(re.ok()) << re.error().message;
+    ASSERT_EQ(re->size(), 1u);
+    expect_same(e, re->front(), pe);
   }
 }
 
