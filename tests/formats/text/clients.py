@@ -26,7 +26,7 @@ from lxml import etree
 logging.disable(logging.CRITICAL)
 from sas.sascalc.dataloader.loader import Loader  # noqa: E402
 
-BIN = sys.argv[1]
+BIN = os.path.abspath(sys.argv[1])
 TOOL = os.path.join(BIN, "tf_tool")
 DUMP = os.path.join(BIN, "tf_qcurv_dump")
 SAS = "/usr/lib/python3/dist-packages/sas"

@@ -129,6 +129,8 @@ TEST(TextFormats, CurveFileRecordsComeBackByteForByte) {
       auto back = f.read(x, nullptr);
       ASSERT_TRUE(back.ok()) << back.error().message;
       ASSERT_EQ(back->size(), 1u);
+      // The extension is the importer's choice (sasconv --ext), not the file's.
+      back->front().ext = c1->ext;
       WriteOptions second;
       second.directory = dir;
       auto p2 = write_curve(back->front(), second);
