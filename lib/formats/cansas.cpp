@@ -436,12 +436,12 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   }
   for (const auto& n : ff.notes) w.text(proc, "SASprocessnote", n);
   w.node(entry, "SASnote");
-  return write_new_file(path, w.bytes());
+  return publish(path, w.bytes());
 }
 
 Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std::string>* notes) {
   using namespace formats;
-  auto bytes = read_text_file(path);
+  auto bytes = slurp(path, kMostTextBytes);
   if (!bytes) return bytes.error();
   auto doc = parse(path, *bytes);
   if (!doc) return doc.error();

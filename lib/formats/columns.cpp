@@ -7,42 +7,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 #include "formats/metadata.h"
 #include "formats/text.h"
-#include "records/file.h"
 #include "reducelib/formats.hpp"
 
 namespace reducelib {
 namespace formats {
 
 // ---- Shared by the text formats ------------------------------------------
-
-Error file_error(const std::string& path, std::string_view what) {
-  return Error{path, "", path + ": " + std::string(what)};
-}
-
-Result<std::string> read_text_file(const std::string& path) {
-  std::string bytes;
-  if (!rl::file::read_whole(path, bytes))
-    return file_error(path, "cannot be read (missing, not a regular file, or no permission)");
-  return bytes;
-}
-
-Result<void> write_new_file(const std::string& path, std::string_view bytes) {
-  rl::file::NewFile f;
-  if (!f.create(path)) {
-    if (::access(path.c_str(), F_OK) == 0) return file_error(path, "exists already: not overwritten");
-    return file_error(path, "cannot be created");
-  }
-  const bool put = f.put(bytes);
-  if (!f.close() || !put) {
-    ::unlink(path.c_str());
-    return file_error(path, "write failed (disk full?): nothing is left");
-  }
-  return {};
-}
 
 std::optional<Error> points_error(const Curve& c, const std::string& path) {
   if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
@@ -247,14 +220,14 @@ Result<void> write_columns(const Curve& c, const std::string& path) {
   }
   const std::vector<float> dq = qdev_of(c);
   out += dq.empty() ? "# Q(1/A) I(1/cm) dI(1/cm)\n" : "# Q(1/A) I(1/cm) dI(1/cm) dQ(1/A)\n";
-  return write_new_file(path, out + data_lines(c, dq));
+  return publish(path, out + data_lines(c, dq));
 }
 
 // ---- Reader ----------------------------------------------------------------
 
 Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std::string>* notes) {
   using namespace formats;
-  auto bytes = read_text_file(path);
+  auto bytes = slurp(path, kMostTextBytes);
   if (!bytes) return bytes.error();
   if (bytes->find('\0') != std::string::npos)
     return file_error(path, "holds NUL bytes: not a text file of columns");

@@ -234,12 +234,12 @@ Result<void> write_orso(const Curve& c, const std::string& path) {
   if (with_dq) line("- {error_of: Qz, error_type: resolution, value_is: sigma}");
   std::string out = std::string(kFirstLine) + "\n" + y;
   out += with_dq ? "# # Qz R sR sQz\n" : "# # Qz R sR\n";
-  return write_new_file(path, out + data_lines(c, dq));
+  return publish(path, out + data_lines(c, dq));
 }
 
 Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::string>* notes) {
   using namespace formats;
-  auto bytes = read_text_file(path);
+  auto bytes = slurp(path, kMostTextBytes);
   if (!bytes) return bytes.error();
   if (!is_orso(*bytes))
     return file_error(path, "does not begin with \"" + std::string(kFirstLineStart) +

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/publish.h"  // file_error, publish, slurp
 #include "reducelib/files.hpp"
 
 namespace reducelib::formats {
@@ -18,15 +19,8 @@ bool is_cansas(std::string_view head);   // an XML document whose root is SASroo
 bool is_orso(std::string_view head);     // first line "# # ORSO reflectivity data file"
 bool is_columns(std::string_view head);  // text with a line of 2 to 7 numbers
 
-// An Error that names the file: "<path>: <what>".
-Error file_error(const std::string& path, std::string_view what);
-
-// The whole file, or an Error naming it.
-Result<std::string> read_text_file(const std::string& path);
-
-// Creates path (never over an existing file) and writes bytes; a write that
-// fails removes what it made.
-Result<void> write_new_file(const std::string& path, std::string_view bytes);
+// Text files are read whole; one larger than this is refused.
+inline constexpr size_t kMostTextBytes = size_t{1} << 30;
 
 // What every writer checks first: Q, I and dI of the same length.
 std::optional<Error> points_error(const Curve& c, const std::string& path);
