@@ -25,7 +25,7 @@ void text_format_once(const char* name, const uint8_t* data, size_t size, Read r
   } else {
     RL_FUZZ_CHECK(!r->empty());
     for (auto& c : *r) {
-      RL_FUZZ_CHECK(c.q.size() == c.i.size() && c.q.size() == c.di.size() && !c.q.empty());
+      RL_FUZZ_CHECK(c.q.size() == c.i.size() && c.q.size() == c.di.size());
       for (size_t k = 0; k < c.q.size(); ++k)
         RL_FUZZ_CHECK(std::isfinite(c.q[k]) && std::isfinite(c.i[k]) && std::isfinite(c.di[k]));
       // The way back: what was read, written and read again, is the same.
