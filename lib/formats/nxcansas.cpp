@@ -85,13 +85,16 @@ H text_type(size_t n) {
   return t;
 }
 
+// Attributes are variable-length UTF-8 strings, as NeXus readers expect.
 void attr_text(hid_t obj, const char* name, const std::string& value) {
-  H type = text_type(value.size());
+  H type(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+  check_status(H5Tset_size(type.get(), H5T_VARIABLE));
+  check_status(H5Tset_cset(type.get(), H5T_CSET_UTF8));
   H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
   H a(check(H5Acreate2(obj, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT)),
       H5Aclose);
-  const std::string buf = value.empty() ? std::string(1, '\0') : value;
-  check_status(H5Awrite(a.get(), type.get(), buf.data()));
+  const char* p = value.c_str();
+  check_status(H5Awrite(a.get(), type.get(), &p));
 }
 
 void attr_ints(hid_t obj, const char* name, const std::vector<int32_t>& v) {
