@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "curve/names.h"
+#include "formats/isolate.h"
 #include "formats/metadata.h"
 #include "formats/publish.h"
 #include "reducelib/formats.hpp"
@@ -319,6 +320,7 @@ std::optional<std::string> read_attr_text(hid_t obj, const char* name) {
     std::vector<char*> p(static_cast<size_t>(n), nullptr);
     H mem(H5Tcopy(H5T_C_S1), H5Tclose);
     if (!mem.ok() || H5Tset_size(mem.get(), H5T_VARIABLE) < 0 ||
+        H5Tset_cset(mem.get(), H5Tget_cset(type.get())) < 0 ||
         H5Aread(a.get(), mem.get(), p.data()) < 0)
       return std::nullopt;
     std::string s = p[0] ? std::string(p[0], strnlen(p[0], 1 << 20)) : "";
@@ -694,6 +696,8 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
 
 bool nxcansas_available() { return true; }
 
+long open_hdf5_objects() { return static_cast<long>(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL)); }
+
 Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
                                                const std::string& name,
                                                std::vector<std::string>* notes) {
@@ -765,7 +769,10 @@ Result<std::vector<Curve>> read_nxcansas(const std::string& path,
   quiet();
   auto bytes = slurp(path, size_t{1} << 31);
   if (!bytes) return bytes.error();
-  return read_nxcansas_image(bytes->data(), bytes->size(), path, notes);
+  // libhdf5 runs in a child: a damaged file can crash it (docs/bad-inputs.md).
+  return isolated(path, [&](std::vector<std::string>& found) {
+    return read_nxcansas_image(bytes->data(), bytes->size(), path, &found);
+  }, notes);
 }
 
 }  // namespace reducelib
