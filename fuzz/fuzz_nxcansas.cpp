@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return r;
   };
-  auto r = here ? read(notes) : f::isolated("fuzz.h5", read, &notes, 20);
+  auto r = here ? read(notes) : f::isolated("fuzz.h5", read, &notes, 5);
   if (!r) {
     RL_FUZZ_CHECK(r.error().message.find("fuzz.h5") != std::string::npos);
     RL_FUZZ_CHECK(r.error().message.find("reading process failed") == std::string::npos);

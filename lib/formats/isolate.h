@@ -17,6 +17,6 @@ using CurveReader = std::function<Result<std::vector<Curve>>(std::vector<std::st
 // child killed by a signal, or silent for `seconds`, gives an Error naming
 // `name`.
 Result<std::vector<Curve>> isolated(const std::string& name, const CurveReader& read,
-                                    std::vector<std::string>* notes, int seconds = 120);
+                                    std::vector<std::string>* notes, int seconds = 60);
 
 }  // namespace reducelib::formats

@@ -370,9 +370,12 @@ std::string class_of(hid_t g) {
       {"NXsource", "SASsource"},       {"NXcollimator", "SAScollimation"},
       {"NXaperture", "SASaperture"},   {"NXsample", "SASsample"},
       {"NXprocess", "SASprocess"},     {"NXnote", "SASnote"}};
-  if (auto n = read_attr_text(g, "NX_class"))
+  if (auto n = read_attr_text(g, "NX_class")) {
+    // Files of the first NXcanSAS drafts put the canSAS class there.
+    if (n->rfind("SAS", 0) == 0) return *n;
     for (auto [nx, sas] : kNx)
       if (*n == nx) return sas;
+  }
   return "";
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -325,5 +326,25 @@ TEST(Nxcansas, ReaderCrashOrHangBecomesAnError) {
     expect_same(full_curve(false), (*r)[0]);
     expect_same(full_curve(true), (*r)[1]);
     EXPECT_EQ(notes, std::vector<std::string>{"a note"});
+  }
+}
+
+// Damaged files on which libhdf5 1.10 itself faults (found by the fuzz
+// target; docs/bad-inputs.md): the reader gives an Error naming the file,
+// and the calling process lives on.
+TEST(Nxcansas, LibraryFaultsStayInTheChild) {
+  const std::string dir = std::string(RL_FORMATS_SOURCE) + "/hdf5-faults/";
+  for (const char* name : {"segv.h5", "hang.h5", "overread.h5", "hugemalloc.h5", "16tb.h5"}) {
+    const std::string path = dir + name;
+    std::ifstream in(path, std::ios::binary);
+    const std::string image{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(image.empty()) << path;
+    std::vector<std::string> notes;
+    auto r = formats::isolated(path, [&](std::vector<std::string>& found) {
+      return formats::read_nxcansas_image(image.data(), image.size(), path, &found);
+    }, &notes, 3);
+    ASSERT_FALSE(r) << name << " read as " << r->size() << " curves";
+    EXPECT_NE(r.error().message.find(path), std::string::npos) << r.error().message;
+    std::printf("%s: %s\n", name, r.error().message.c_str());
   }
 }
