@@ -241,14 +241,15 @@ H data_group(hid_t entry, const char* axes) {
 }
 
 // Builds a file in memory with fill(file) and returns its bytes.
+// size: about the bytes of the data, so that the image grows in few steps.
 template <class F>
-Result<std::string> build(const std::string& path, F fill) {
+Result<std::string> build(const std::string& path, size_t size, F fill) {
   quiet();
   static std::atomic<unsigned> serial{0};
   const std::string name = "reducelib-image-" + std::to_string(serial++);
   try {
     H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
-    check_status(H5Pset_fapl_core(fapl.get(), 1 << 16, 0));
+    check_status(H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 2), 1 << 16), 0));
     H file(check(H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
     fill(file.get());
     check_status(H5Fflush(file.get(), H5F_SCOPE_GLOBAL));
@@ -289,17 +290,20 @@ Result<std::pair<std::vector<float>, std::vector<float>>> map_q(const Map& m,
   const double px = descriptor(m.descriptors, 18), py = descriptor(m.descriptors, 19);
   const double sdd = descriptor(m.descriptors, 5) * 1000.0;
   const double k4 = 4.0 * M_PI / descriptor(m.descriptors, 6);
+  // With t = r / SDD = tan 2theta and s = sqrt(1 + t^2):
+  // sin theta = t / sqrt(2 s (s + 1)), free of cancellation at small angles,
+  // and Qx = Q dx / r = k4 (dx / SDD) / sqrt(2 s (s + 1)).
   const size_t n = static_cast<size_t>(m.nx) * static_cast<size_t>(m.ny);
   std::vector<float> qx(n), qy(n);
   for (int32_t y = 0; y < m.ny; ++y) {
-    const double dy = (y + 0.5) * py - y0;
+    const double ty = ((y + 0.5) * py - y0) / sdd;
     for (int32_t x = 0; x < m.nx; ++x) {
-      const double dx = (x + 0.5) * px - x0;
-      const double r = std::hypot(dx, dy);
-      const double q = k4 * std::sin(0.5 * std::atan2(r, sdd));
+      const double tx = ((x + 0.5) * px - x0) / sdd;
+      const double s = std::sqrt(1.0 + tx * tx + ty * ty);
+      const double f = k4 / std::sqrt(2.0 * s * (s + 1.0));
       const size_t c = static_cast<size_t>(x) + static_cast<size_t>(y) * m.nx;
-      qx[c] = r > 0 ? static_cast<float>(q * dx / r) : 0.0f;
-      qy[c] = r > 0 ? static_cast<float>(q * dy / r) : 0.0f;
+      qx[c] = static_cast<float>(f * tx);
+      qy[c] = static_cast<float>(f * ty);
     }
   }
   return std::make_pair(std::move(qx), std::move(qy));
@@ -723,7 +727,7 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
   if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
-  return write_image(path, build(path, [&](hid_t file) {
+  return write_image(path, build(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
     H e = entry_group(file, c.title, c.run);
     {
       H d = data_group(e.get(), "Q");
@@ -748,7 +752,7 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   if (!q) return q.error();
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
-  return write_image(path, build(path, [&](hid_t file) {
+  return write_image(path, build(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
     H e = entry_group(file, m.title, m.run);
     {
       H d = data_group(e.get(), "Qx,Qy");
