@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "curve/names.h"
+#include "formats/isolate.h"
 #include "formats/metadata.h"
 #include "formats/publish.h"
 #include "reducelib/formats.hpp"
@@ -85,13 +86,16 @@ H text_type(size_t n) {
   return t;
 }
 
+// Attributes are variable-length UTF-8 strings, as NeXus readers expect.
 void attr_text(hid_t obj, const char* name, const std::string& value) {
-  H type = text_type(value.size());
+  H type(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+  check_status(H5Tset_size(type.get(), H5T_VARIABLE));
+  check_status(H5Tset_cset(type.get(), H5T_CSET_UTF8));
   H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
   H a(check(H5Acreate2(obj, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT)),
       H5Aclose);
-  const std::string buf = value.empty() ? std::string(1, '\0') : value;
-  check_status(H5Awrite(a.get(), type.get(), buf.data()));
+  const char* p = value.c_str();
+  check_status(H5Awrite(a.get(), type.get(), &p));
 }
 
 void attr_ints(hid_t obj, const char* name, const std::vector<int32_t>& v) {
@@ -237,14 +241,15 @@ H data_group(hid_t entry, const char* axes) {
 }
 
 // Builds a file in memory with fill(file) and returns its bytes.
+// size: about the bytes of the data, so that the image grows in few steps.
 template <class F>
-Result<std::string> build(const std::string& path, F fill) {
+Result<std::string> build(const std::string& path, size_t size, F fill) {
   quiet();
   static std::atomic<unsigned> serial{0};
   const std::string name = "reducelib-image-" + std::to_string(serial++);
   try {
     H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
-    check_status(H5Pset_fapl_core(fapl.get(), 1 << 16, 0));
+    check_status(H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 2), 1 << 16), 0));
     H file(check(H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
     fill(file.get());
     check_status(H5Fflush(file.get(), H5F_SCOPE_GLOBAL));
@@ -285,17 +290,20 @@ Result<std::pair<std::vector<float>, std::vector<float>>> map_q(const Map& m,
   const double px = descriptor(m.descriptors, 18), py = descriptor(m.descriptors, 19);
   const double sdd = descriptor(m.descriptors, 5) * 1000.0;
   const double k4 = 4.0 * M_PI / descriptor(m.descriptors, 6);
+  // With t = r / SDD = tan 2theta and s = sqrt(1 + t^2):
+  // sin theta = t / sqrt(2 s (s + 1)), free of cancellation at small angles,
+  // and Qx = Q dx / r = k4 (dx / SDD) / sqrt(2 s (s + 1)).
   const size_t n = static_cast<size_t>(m.nx) * static_cast<size_t>(m.ny);
   std::vector<float> qx(n), qy(n);
   for (int32_t y = 0; y < m.ny; ++y) {
-    const double dy = (y + 0.5) * py - y0;
+    const double ty = ((y + 0.5) * py - y0) / sdd;
     for (int32_t x = 0; x < m.nx; ++x) {
-      const double dx = (x + 0.5) * px - x0;
-      const double r = std::hypot(dx, dy);
-      const double q = k4 * std::sin(0.5 * std::atan2(r, sdd));
+      const double tx = ((x + 0.5) * px - x0) / sdd;
+      const double s = std::sqrt(1.0 + tx * tx + ty * ty);
+      const double f = k4 / std::sqrt(2.0 * s * (s + 1.0));
       const size_t c = static_cast<size_t>(x) + static_cast<size_t>(y) * m.nx;
-      qx[c] = r > 0 ? static_cast<float>(q * dx / r) : 0.0f;
-      qy[c] = r > 0 ? static_cast<float>(q * dy / r) : 0.0f;
+      qx[c] = static_cast<float>(f * tx);
+      qy[c] = static_cast<float>(f * ty);
     }
   }
   return std::make_pair(std::move(qx), std::move(qy));
@@ -316,6 +324,7 @@ std::optional<std::string> read_attr_text(hid_t obj, const char* name) {
     std::vector<char*> p(static_cast<size_t>(n), nullptr);
     H mem(H5Tcopy(H5T_C_S1), H5Tclose);
     if (!mem.ok() || H5Tset_size(mem.get(), H5T_VARIABLE) < 0 ||
+        H5Tset_cset(mem.get(), H5Tget_cset(type.get())) < 0 ||
         H5Aread(a.get(), mem.get(), p.data()) < 0)
       return std::nullopt;
     std::string s = p[0] ? std::string(p[0], strnlen(p[0], 1 << 20)) : "";
@@ -365,9 +374,12 @@ std::string class_of(hid_t g) {
       {"NXsource", "SASsource"},       {"NXcollimator", "SAScollimation"},
       {"NXaperture", "SASaperture"},   {"NXsample", "SASsample"},
       {"NXprocess", "SASprocess"},     {"NXnote", "SASnote"}};
-  if (auto n = read_attr_text(g, "NX_class"))
+  if (auto n = read_attr_text(g, "NX_class")) {
+    // Files of the first NXcanSAS drafts put the canSAS class there.
+    if (n->rfind("SAS", 0) == 0) return *n;
     for (auto [nx, sas] : kNx)
       if (*n == nx) return sas;
+  }
   return "";
 }
 
@@ -691,6 +703,8 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
 
 bool nxcansas_available() { return true; }
 
+long open_hdf5_objects() { return static_cast<long>(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL)); }
+
 Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
                                                const std::string& name,
                                                std::vector<std::string>* notes) {
@@ -713,7 +727,7 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
   if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
-  return write_image(path, build(path, [&](hid_t file) {
+  return write_image(path, build(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
     H e = entry_group(file, c.title, c.run);
     {
       H d = data_group(e.get(), "Q");
@@ -738,7 +752,7 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   if (!q) return q.error();
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
-  return write_image(path, build(path, [&](hid_t file) {
+  return write_image(path, build(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
     H e = entry_group(file, m.title, m.run);
     {
       H d = data_group(e.get(), "Qx,Qy");
@@ -762,7 +776,10 @@ Result<std::vector<Curve>> read_nxcansas(const std::string& path,
   quiet();
   auto bytes = slurp(path, size_t{1} << 31);
   if (!bytes) return bytes.error();
-  return read_nxcansas_image(bytes->data(), bytes->size(), path, notes);
+  // libhdf5 runs in a child: a damaged file can crash it (docs/bad-inputs.md).
+  return isolated(path, [&](std::vector<std::string>& found) {
+    return read_nxcansas_image(bytes->data(), bytes->size(), path, &found);
+  }, notes);
 }
 
 }  // namespace reducelib

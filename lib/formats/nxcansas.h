@@ -12,6 +12,10 @@ namespace reducelib::formats {
 // False in a build without HDF5: the NXcanSAS calls then fail with a message.
 bool nxcansas_available();
 
+// HDF5 objects (files, groups, datasets, ...) open in the process: 0
+// between calls, since every call closes what it opened.
+long open_hdf5_objects();
+
 // The 1-D curves of an NXcanSAS file held in memory; name is the file name
 // the messages give.
 Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,

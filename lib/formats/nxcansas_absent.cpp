@@ -13,6 +13,8 @@ Error absent(const std::string& path) {
 
 bool nxcansas_available() { return false; }
 
+long open_hdf5_objects() { return 0; }
+
 Result<std::vector<Curve>> read_nxcansas_image(const void*, size_t, const std::string& name,
                                                std::vector<std::string>*) {
   return absent(name);

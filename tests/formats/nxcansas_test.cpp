@@ -5,6 +5,8 @@
 #include <hdf5.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "compare.h"
 #include "curve/names.h"
+#include "formats/isolate.h"
 #include "formats/nxcansas.h"
 #include "reducelib/formats.hpp"
 
@@ -236,6 +239,7 @@ TEST(Nxcansas, ForeignAndDamagedFiles) {
     k.make(p);
     std::vector<std::string> notes;
     auto r = read_nxcansas(p.string(), &notes);
+    EXPECT_EQ(formats::open_hdf5_objects(), 0) << k.name << ": an HDF5 handle left open";
     if (k.error) {
       ASSERT_FALSE(r) << k.name;
       EXPECT_NE(r.error().message.find(p.string()), std::string::npos) << r.error().message;
@@ -279,4 +283,68 @@ TEST(Nxcansas, ResolutionNeedsTheWholeGeometry) {
   EXPECT_NEAR(s[0], k * std::sqrt(t2), 1e-9);
   const double rel = 0.1 / (2 * std::sqrt(2 * std::log(2.0)));
   EXPECT_NEAR(s[1], std::sqrt(k * k * t2 + 0.01 * rel * rel), 1e-8);
+}
+
+TEST(Nxcansas, ReaderCrashOrHangBecomesAnError) {
+  struct Case {
+    formats::CurveReader read;
+    int seconds;
+    const char* error;  // nullptr: the curves come back
+  };
+  const std::vector<Case> cases = {
+      {[](std::vector<std::string>&) -> Result<std::vector<Curve>> {
+         ::raise(SIGSEGV);
+         return std::vector<Curve>{};
+       },
+       20, "failed on it (signal 11)"},
+      {[](std::vector<std::string>&) -> Result<std::vector<Curve>> {
+         ::sleep(5);
+         return std::vector<Curve>{};
+       },
+       1, "did not finish reading it in 1 s"},
+      {[](std::vector<std::string>&) -> Result<std::vector<Curve>> {
+         return Error{"x.h5", "", "x.h5: refused"};
+       },
+       20, "x.h5: refused"},
+      {[](std::vector<std::string>& notes) -> Result<std::vector<Curve>> {
+         notes.push_back("a note");
+         return std::vector<Curve>{full_curve(false), full_curve(true)};
+       },
+       20, nullptr},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::string> notes;
+    auto r = formats::isolated("x.h5", k.read, &notes, k.seconds);
+    if (k.error) {
+      ASSERT_FALSE(r);
+      EXPECT_NE(r.error().message.find(k.error), std::string::npos) << r.error().message;
+      EXPECT_NE(r.error().message.find("x.h5"), std::string::npos) << r.error().message;
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error().message;
+    ASSERT_EQ(r->size(), 2u);
+    expect_same(full_curve(false), (*r)[0]);
+    expect_same(full_curve(true), (*r)[1]);
+    EXPECT_EQ(notes, std::vector<std::string>{"a note"});
+  }
+}
+
+// Damaged files on which libhdf5 1.10 itself faults (found by the fuzz
+// target; docs/bad-inputs.md): the reader gives an Error naming the file,
+// and the calling process lives on.
+TEST(Nxcansas, LibraryFaultsStayInTheChild) {
+  const std::string dir = std::string(RL_FORMATS_SOURCE) + "/hdf5-faults/";
+  for (const char* name : {"segv.h5", "hang.h5", "overread.h5", "hugemalloc.h5", "16tb.h5"}) {
+    const std::string path = dir + name;
+    std::ifstream in(path, std::ios::binary);
+    const std::string image{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(image.empty()) << path;
+    std::vector<std::string> notes;
+    auto r = formats::isolated(path, [&](std::vector<std::string>& found) {
+      return formats::read_nxcansas_image(image.data(), image.size(), path, &found);
+    }, &notes, 3);
+    ASSERT_FALSE(r) << name << " read as " << r->size() << " curves";
+    EXPECT_NE(r.error().message.find(path), std::string::npos) << r.error().message;
+    std::printf("%s: %s\n", name, r.error().message.c_str());
+  }
 }
