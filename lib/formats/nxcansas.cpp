@@ -698,6 +698,9 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
                                                      std::end(rl::curve::kSansNames));
         cv.descriptors = from_places(pv, false, kNames);
       }
+      // A title is one line of a suite file.
+      for (char& ch : cv.title)
+        if (static_cast<unsigned char>(ch) < 32) ch = ' ';
       if (cv.title.size() > 50) {
         notes.push_back(where + ": title cut to 50 characters");
         cv.title.resize(50);

@@ -2,6 +2,9 @@
 // values it wrote as JSON, for the tests that read them with SasView.
 //   formats_probe curve OUT.h5     a SANS curve, all 32 descriptors set
 //   formats_probe map OUT.h5       a 7 x 5 map with known cells
+//   formats_probe tmap DIR [bare]   a suite map file (t000077.001) in DIR,
+//                                  written and read back with the typed API;
+//                                  "bare": without its geometry
 //   formats_probe qdev L1 L2 WL SPREAD A1X A1Y A2X A2Y PX PY Q...
 //                                  the pinhole Qdev for a geometry
 #include <cmath>
@@ -90,6 +93,34 @@ int main(int argc, char** argv) {
     std::printf("\"nx\": %d, \"ny\": %d,\n", m.nx, m.ny);
     json_floats("data", m.data);
     json_floats("errors", m.errors, true);
+    std::printf("}\n");
+    return 0;
+  }
+  if (what == "tmap") {
+    Map m;
+    m.title = "suite map";
+    m.run = 77;
+    m.nx = 9;
+    m.ny = 4;
+    for (int c = 0; c < m.nx * m.ny; ++c) {
+      m.data.push_back(1.5f * c + 0.25f);
+      m.errors.push_back(0.1f * c + 0.01f);
+    }
+    const bool bare = argc > 3 && std::string(argv[3]) == "bare";
+    m.descriptors = sans(bare ? std::vector<std::pair<int, float>>{{5, 2.0f}}
+                              : std::vector<std::pair<int, float>>{{2, 2.3f}, {3, 0.9f}, {18, 5.0f},
+                                                                   {19, 5.0f}, {5, 2.0f}, {6, 5.0f}},
+                         0.0f);
+    WriteOptions w;
+    w.directory = argv[2];
+    auto p = write_map(m, w);
+    if (!p) return fail(p.error());
+    auto back = read_map(*p);
+    if (!back) return fail(back.error());
+    json_common(*back);
+    std::printf("\"nx\": %d, \"ny\": %d, \"path\": \"%s\",\n", back->nx, back->ny, p->c_str());
+    json_floats("data", back->data);
+    json_floats("errors", back->errors, true);
     std::printf("}\n");
     return 0;
   }
