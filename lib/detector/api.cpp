@@ -65,10 +65,10 @@ Result<Map> read(const std::string& path, const ReadLimits& limits) {
   auto b = std::make_unique<Buffers>();
   const dt::Places p{b->title, 50,     b->instrument, b->isize, b->program,  b->date,  b->mask,
                      b->lines, kLines, b->par,        b->names, kParameters, b->extra, kExtras};
-  int32_t cells = std::max(limits.cells, 0);
+  int32_t cells = limits.cells;
   rl::rec::TextSource src(buf);
   dt::Head h;
-  if (!dt::read_head(src, p, dt::Limits{kLines, kParameters, kExtras, &cells},
+  if (!dt::read_head(src, p, dt::Limits{kLines, kParameters, kExtras, &cells, false},
                      rl::files::Want{false, 0, 0}, r, h))
     return read_refusal(r, path, &h, true);
   // Eight cells a record at most, one record a byte at most: a count beyond

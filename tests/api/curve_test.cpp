@@ -381,6 +381,22 @@ TEST_F(Curves, ExtraCommandOnlyWhenAsked) {
   unsetenv("SAS_EXTRA_G");
 }
 
+TEST_F(Curves, ModeComesFromTheCurveNotFromSasMode) {
+  setenv("SAS_MODE", "REFX", 1);
+  auto p = reducelib::write_curve(sample(false), {.directory = dir()});
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(*p, path("g001234.005"));
+  EXPECT_EQ(lines_of(*p)[1], "OKR  SANS QX1  ");
+  unsetenv("SAS_MODE");
+  p = reducelib::write_curve(sample(true), {.directory = dir()});
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(*p, path("r001234.005"));
+  EXPECT_EQ(lines_of(*p)[1], "OKR  REFX QX1  ");
+  auto r = reducelib::read_curve(*p);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->reflectometry);
+}
+
 TEST_F(Curves, NamesAndTables) {
   EXPECT_EQ(reducelib::curve_name(1234, 5, false), "g001234.005");
   EXPECT_EQ(reducelib::curve_name(7, 0, true), "r000007.000");

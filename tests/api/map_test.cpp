@@ -264,6 +264,13 @@ TEST_F(Maps, ReadRefusalsSayWhatDninSays) {
     EXPECT_EQ(r.error().step, label.substr(0, label.find_last_not_of(' ') + 1));
     EXPECT_EQ(r.error().message, read_refusal(d, *p));
   }
+  // A limit of 0 is a limit: no cells (dnin would take the file's count).
+  store(*p, good);
+  auto z = reducelib::read_map(*p, {.cells = 0});
+  ASSERT_FALSE(z.ok());
+  EXPECT_EQ(z.error().step, "Too much data");
+  EXPECT_TRUE(reducelib::read_map(*p, {.cells = 15}).ok());
+  EXPECT_FALSE(reducelib::read_map(*p, {.cells = 14}).ok());
   auto r = reducelib::read_map(path("t000042.017"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, " No data found for run     42 ext.   17");
