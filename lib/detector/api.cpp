@@ -1,8 +1,6 @@
 // The typed face of the 2-D unit: reducelib::read_map and write_map, over
 // the records of mapfile.h. No shared block, unit or terminal is used:
 // calls on different files may run on several threads at once.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -183,7 +181,7 @@ Result<std::string> write(const Map& m, const WriteOptions& o) {
   }
   if (!file.close() || !good) {
     // The file is this call's own: a failed write leaves nothing behind.
-    ::unlink(path.c_str());
+    rl::files::remove_file(path);
     return refused();
   }
   if (o.run_extra_command) rl::files::run_extra("SAS_EXTRA_T", path);

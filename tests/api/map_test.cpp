@@ -148,6 +148,27 @@ TEST_F(Maps, FirstFreeExtensionNeverOverwrites) {
   EXPECT_EQ(p.error().message, " ERROR Opening file    \n WRITING" + path("t004321.999"));
 }
 
+TEST_F(Maps, FailedWriteLeavesNoFile) {
+  Map m = sample();
+  m.nx = 40;
+  m.ny = 20;
+  m.data.assign(800, 1.0f);
+  m.errors.assign(800, 1.0f);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{1024}}) {
+    SCOPED_TRACE(limit);
+    reducelib::Result<std::string> p = reducelib::Error{};
+    {
+      SizeLimit full(limit);
+      p = reducelib::write_map(m, {.directory = dir()});
+    }
+    ASSERT_FALSE(p.ok());
+    // Record 1 and the rest fail under the labels dnout gives them.
+    const std::string label = limit == 0 ? "Run record      " : "Key record      ";
+    EXPECT_EQ(p.error().message, " ERROR " + label + "\n WRITING" + path("t004321.007"));
+    EXPECT_FALSE(fs::exists(path("t004321.007")));
+  }
+}
+
 TEST_F(Maps, WriteRefusals) {
   struct Case {
     const char* what;
