@@ -107,25 +107,29 @@ struct Curve {
 // fastest, as in the file).
 struct Map {
   std::string title;        // 50 characters at most
-  int32_t run = 1;
-  int32_t ext = 1;
+  int32_t run = 1;          // 0 to 999999
+  int32_t ext = 1;          // 1 to 999; the first extension a write tries
   std::string instrument;   // 3 characters at most
   int32_t nx = 0, ny = 0;
   std::vector<float> data;    // nx * ny cells
   std::vector<float> errors;  // nx * ny cells, or empty: the file has no errors
-  std::vector<Descriptor> descriptors;  // the parameters, with their names
+  std::vector<Descriptor> descriptors;  // the parameters, with their names;
+                                        // at most 128 (the reader's limit)
   History history;          // program, date and the mask text of the date record
-  std::vector<std::string> extra_lines;  // 80 characters each
-  std::vector<float> extra_params;
+  std::vector<std::string> extra_lines;  // at most 512, 80 characters each; all
+                                         // a file holds (qcurvc keeps 10)
+  std::vector<float> extra_params;       // at most 20
 };
 
-// A raw instrument run.
+// A raw instrument run (read with the limits of numrd's text and parameter
+// blocks, 512 each; any instrument; the whole body).
 struct RawRun {
   int32_t run = 0;          // the run number as stored in the file
-  std::string instrument;   // columns 1-4 of the identification line
+  std::string instrument;   // columns 1-4 of the identification line (the
+                            // texts here: trailing blanks removed)
   std::string id10, id20;   // columns 5-14 and 15-34
   std::vector<int32_t> medpar;        // the 156 instrument integers
-  std::string text;                   // the free text
+  std::string text;                   // the free text, its count of characters
   std::vector<float> rpar[3];         // real parameter blocks 1 to 3
   std::vector<int32_t> ipar;          // integer parameters
   std::vector<int32_t> counts;        // every spectrum, one after the other
@@ -134,7 +138,8 @@ struct RawRun {
 
 // Limits of a read: a file beyond them is refused with the reader's message.
 // The defaults are the limits the Fortran readers start with, raised where a
-// typed value has room for more.
+// typed value has room for more. A limit of 0 admits nothing (it is not
+// taken from the file, as maxarr word 4 is by the Fortran reader).
 struct ReadLimits {
   int32_t points = 1000000;   // curve points
   int32_t cells = 16777216;   // map cells

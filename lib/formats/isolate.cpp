@@ -24,7 +24,7 @@ struct Out {
   void s(const std::string& v) { n(v.size()); b += v; }
   void f(const std::vector<float>& v) {
     n(v.size());
-    b.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+    if (!v.empty()) b.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
   }
   void strings(const std::vector<std::string>& v) {
     n(v.size());
@@ -53,7 +53,7 @@ struct In {
     const uint64_t k = n();
     if (k > b.size() / sizeof(float)) { ok = false; return {}; }
     std::vector<float> v(k);
-    std::memcpy(v.data(), b.data(), k * sizeof(float));
+    if (k) std::memcpy(v.data(), b.data(), k * sizeof(float));
     b.remove_prefix(k * sizeof(float));
     return v;
   }

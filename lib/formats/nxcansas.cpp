@@ -50,6 +50,11 @@ class H {
   }
   hid_t get() const { return id_; }
   bool ok() const { return id_ >= 0; }
+  hid_t release() {
+    const hid_t id = id_;
+    id_ = -1;
+    return id;
+  }
 
  private:
   hid_t id_ = -1;
@@ -240,13 +245,30 @@ H data_group(hid_t entry, const char* axes) {
   return g;
 }
 
-// Builds a file in memory with fill(file) and returns its bytes.
-// size: about the bytes of the data, so that the image grows in few steps.
+// Writes a new file with fill(file): a small one is built in memory (HDF5's
+// core driver) and written in one go, a large one straight into the
+// temporary file; either way it gets its name only when complete.
+// size: about the bytes of the data.
 template <class F>
-Result<std::string> build(const std::string& path, size_t size, F fill) {
+Result<void> write_file(const std::string& path, size_t size, F fill) {
   quiet();
+  constexpr size_t kDirect = size_t{1} << 20;
+  if (size >= kDirect) {
+    return publish_with(path, [&](const std::string& tmp) -> std::string {
+      try {
+        H file(check(H5Fcreate(tmp.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT)), H5Fclose);
+        fill(file.get());
+        // The metadata reach the file at the close: its status counts.
+        if (H5Fclose(file.release()) < 0) return "the HDF5 library could not finish it";
+        return "";
+      } catch (const WriteFailed&) {
+        return "the HDF5 library could not write it";
+      }
+    });
+  }
   static std::atomic<unsigned> serial{0};
   const std::string name = "reducelib-image-" + std::to_string(serial++);
+  std::string bytes;
   try {
     H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
     check_status(H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 2), 1 << 16), 0));
@@ -255,17 +277,12 @@ Result<std::string> build(const std::string& path, size_t size, F fill) {
     check_status(H5Fflush(file.get(), H5F_SCOPE_GLOBAL));
     const ssize_t n = H5Fget_file_image(file.get(), nullptr, 0);
     if (n <= 0) throw WriteFailed{};
-    std::string bytes(static_cast<size_t>(n), '\0');
+    bytes.resize(static_cast<size_t>(n));
     if (H5Fget_file_image(file.get(), bytes.data(), bytes.size()) != n) throw WriteFailed{};
-    return bytes;
   } catch (const WriteFailed&) {
     return file_error(path, "the HDF5 library could not build the file");
   }
-}
-
-Result<void> write_image(const std::string& path, Result<std::string> bytes) {
-  if (!bytes) return bytes.error();
-  return publish(path, *bytes);
+  return publish(path, bytes);
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
@@ -681,6 +698,9 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
                                                      std::end(rl::curve::kSansNames));
         cv.descriptors = from_places(pv, false, kNames);
       }
+      // A title is one line of a suite file.
+      for (char& ch : cv.title)
+        if (static_cast<unsigned char>(ch) < 32) ch = ' ';
       if (cv.title.size() > 50) {
         notes.push_back(where + ": title cut to 50 characters");
         cv.title.resize(50);
@@ -727,7 +747,7 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
   if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
-  return write_image(path, build(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
+  return write_file(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
     H e = entry_group(file, c.title, c.run);
     {
       H d = data_group(e.get(), "Q");
@@ -741,7 +761,7 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
       if (!qdev.empty()) floats(d.get(), "Qdev", n, qdev.data(), "1/A");
     }
     metadata(e.get(), c, encode(c, false), "");
-  }));
+  });
 }
 
 Result<void> write_nxcansas(const Map& m, const std::string& path) {
@@ -752,7 +772,7 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   if (!q) return q.error();
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
-  return write_image(path, build(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
+  return write_file(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
     H e = entry_group(file, m.title, m.run);
     {
       H d = data_group(e.get(), "Qx,Qy");
@@ -768,7 +788,7 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
       floats(d.get(), "Qy", dims, q->second.data(), "1/A");
     }
     metadata(e.get(), m, encode(m, false), mask);
-  }));
+  });
 }
 
 Result<std::vector<Curve>> read_nxcansas(const std::string& path,

@@ -4,6 +4,7 @@
 #include "formats/nxcansas.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,29 +28,13 @@ bool write_all(int fd, std::string_view bytes) {
 
 std::string os_error() { return std::strerror(errno); }
 
-// Where link() is not available on the file system: create the name
-// exclusively and write it, removing it again when the write fails.
-Result<void> write_exclusive(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return file_error(path, errno == EEXIST ? "exists already; not overwritten"
-                                            : "cannot be created: " + os_error());
-  const bool ok = write_all(fd, bytes);
-  const std::string why = ok ? "" : os_error();
-  if (::close(fd) != 0 || !ok) {
-    ::unlink(path.c_str());
-    return file_error(path, "cannot be written: " + (why.empty() ? os_error() : why));
-  }
-  return {};
-}
-
 }  // namespace
 
 Error file_error(const std::string& path, const std::string& what) {
   return Error{path, "", path + ": " + what};
 }
 
-Result<void> publish(const std::string& path, std::string_view bytes) {
+Result<void> publish_with(const std::string& path, const Filler& fill) {
   // The temporary is created like the file itself (0666 less the umask).
   static std::atomic<unsigned> serial{0};
   std::string tmp;
@@ -60,23 +45,37 @@ Result<void> publish(const std::string& path, std::string_view bytes) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return file_error(path, "cannot be created: " + os_error());
-  const bool ok = write_all(fd, bytes);
-  const std::string why = ok ? "" : os_error();
-  if (::close(fd) != 0 || !ok) {
+  ::close(fd);
+  if (std::string why = fill(tmp); !why.empty()) {
     ::unlink(tmp.c_str());
-    return file_error(path, "cannot be written: " + (why.empty() ? os_error() : why));
+    return file_error(path, "cannot be written: " + why);
   }
-  if (::link(tmp.c_str(), path.c_str()) == 0) {
-    ::unlink(tmp.c_str());
-    return {};
+  // The name appears only now, complete; an existing one is never replaced.
+  int e = 0;
+  if (::link(tmp.c_str(), path.c_str()) != 0) {
+    e = errno;
+    if (e == EPERM || e == ENOSYS || e == EOPNOTSUPP || e == EXDEV) {
+      e = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                            : errno;
+      if (e == 0) return {};
+    }
   }
-  const int e = errno;
   ::unlink(tmp.c_str());
+  if (e == 0) return {};
   if (e == EEXIST) return file_error(path, "exists already; not overwritten");
-  if (e == EPERM || e == ENOSYS || e == EOPNOTSUPP || e == EXDEV)
-    return write_exclusive(path, bytes);
   errno = e;
   return file_error(path, "cannot be created: " + os_error());
+}
+
+Result<void> publish(const std::string& path, std::string_view bytes) {
+  return publish_with(path, [&](const std::string& tmp) -> std::string {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return os_error();
+    const bool ok = write_all(fd, bytes);
+    const std::string why = ok ? "" : os_error();
+    if (::close(fd) != 0 && ok) return os_error();
+    return why;
+  });
 }
 
 Result<std::string> slurp(const std::string& path, size_t max_bytes) {

@@ -2,6 +2,7 @@
 // existing file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,14 @@ namespace reducelib::formats {
 // An error about a file: the message names it.
 Error file_error(const std::string& path, const std::string& what);
 
-// Writes bytes as a new file at path: into a temporary file beside it, then
-// linked to the name (which fails when the name exists) and the temporary
-// removed. On any failure nothing is left behind.
+// Writes a new file at path: fill writes it under a temporary name beside
+// it (an empty file created for it) and returns "" or why it failed; the
+// temporary is then linked to the name (which fails when the name exists)
+// and removed. On any failure nothing is left behind.
+using Filler = std::function<std::string(const std::string& tmp)>;
+Result<void> publish_with(const std::string& path, const Filler& fill);
+
+// The same for bytes in memory.
 Result<void> publish(const std::string& path, std::string_view bytes);
 
 // The whole content of a file, refused when it is larger than max_bytes.

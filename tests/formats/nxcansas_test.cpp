@@ -219,6 +219,15 @@ TEST(Nxcansas, ForeignAndDamagedFiles) {
          Builder b(p);
          b.values("Q", {1.0, 2.0, nan, 3.0}, "1/nm");
          b.values("I", {1, 2, 3, INFINITY}, "1/cm");
+         // A title of two lines.
+         hid_t t = H5Tcopy(H5T_C_S1);
+         H5Tset_size(t, 9);
+         hid_t sp = H5Screate(H5S_SCALAR);
+         hid_t d = H5Dcreate2(b.entry, "title", t, sp, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+         H5Dwrite(d, t, H5S_ALL, H5S_ALL, H5P_DEFAULT, "two\nlines");
+         H5Dclose(d);
+         H5Sclose(sp);
+         H5Tclose(t);
        },
        nullptr, {"no uncertainties", "2 points not finite"}, 2},
       {"twod.h5",
@@ -251,6 +260,7 @@ TEST(Nxcansas, ForeignAndDamagedFiles) {
     const Curve& c = r->front();
     ASSERT_EQ(c.q.size(), k.points) << k.name;
     EXPECT_EQ(c.run, 0) << "no run of its own";
+    EXPECT_EQ(c.title, "two lines") << "one line of a suite file";
     EXPECT_FLOAT_EQ(c.q[0], 0.1f);  // 1/nm to 1/A
     EXPECT_FLOAT_EQ(c.q[1], 0.2f);
     EXPECT_EQ(c.di[0], 0.0f);

@@ -2,6 +2,9 @@
 // values it wrote as JSON, for the tests that read them with SasView.
 //   formats_probe curve OUT.h5     a SANS curve, all 32 descriptors set
 //   formats_probe map OUT.h5       a 7 x 5 map with known cells
+//   formats_probe tmap DIR [bare]   a suite map file (t000077.001) in DIR,
+//                                  written and read back with the typed API;
+//                                  "bare": without its geometry
 //   formats_probe qdev L1 L2 WL SPREAD A1X A1Y A2X A2Y PX PY Q...
 //                                  the pinhole Qdev for a geometry
 #include <cmath>
@@ -35,6 +38,28 @@ std::vector<Descriptor> sans(const std::vector<std::pair<int, float>>& set, floa
   for (int k = 0; k < 32; ++k) d.push_back({rl::curve::kSansNames[k], others * (k + 1)});
   for (auto [e, v] : set) d[e - 1].value = v;
   return d;
+}
+
+// A map of nx x ny cells, data and errors from the cell number.
+Map map_of(const char* title, int32_t nx, int32_t ny, float (*data)(int), float (*error)(int)) {
+  Map m;
+  m.title = title;
+  m.run = 77;
+  m.nx = nx;
+  m.ny = ny;
+  for (int c = 0; c < nx * ny; ++c) {
+    m.data.push_back(data(c));
+    m.errors.push_back(error(c));
+  }
+  return m;
+}
+
+void json_map(const Map& m, const std::string& extra) {
+  json_common(m);
+  std::printf("\"nx\": %d, \"ny\": %d,%s\n", m.nx, m.ny, extra.c_str());
+  json_floats("data", m.data);
+  json_floats("errors", m.errors, true);
+  std::printf("}\n");
 }
 
 int fail(const Error& e) {
@@ -72,25 +97,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (what == "map") {
-    Map m;
-    m.title = "probe map";
-    m.run = 77;
-    m.nx = 7;
-    m.ny = 5;
+    // Cell x + 7 y holds x + 100 y: rows and columns told apart.
+    Map m = map_of("probe map", 7, 5, [](int c) { return static_cast<float>(c % 7 + 100 * (c / 7)); },
+                   [](int c) { return 0.5f + c % 7 + 10.0f * (c / 7); });
     m.history = {"PROB", " 1-Jan-2026 00:00:00", "MASK: beamstop.msk"};
-    for (int y = 0; y < m.ny; ++y)
-      for (int x = 0; x < m.nx; ++x) {
-        m.data.push_back(static_cast<float>(x + 100 * y));
-        m.errors.push_back(0.5f + x + 10.0f * y);
-      }
     m.descriptors = sans({{2, 1.7f}, {3, 1.1f}, {18, 5.0f}, {19, 7.0f}, {5, 3.0f}, {6, 8.0f}},
                          0.0f);
     if (auto r = write_nxcansas(m, argv[2]); !r) return fail(r.error());
-    json_common(m);
-    std::printf("\"nx\": %d, \"ny\": %d,\n", m.nx, m.ny);
-    json_floats("data", m.data);
-    json_floats("errors", m.errors, true);
-    std::printf("}\n");
+    json_map(m, "");
+    return 0;
+  }
+  if (what == "tmap") {
+    Map m = map_of("suite map", 9, 4, [](int c) { return 1.5f * c + 0.25f; },
+                   [](int c) { return 0.1f * c + 0.01f; });
+    const bool bare = argc > 3 && std::string(argv[3]) == "bare";
+    m.descriptors = sans(bare ? std::vector<std::pair<int, float>>{{5, 2.0f}}
+                              : std::vector<std::pair<int, float>>{{2, 2.3f}, {3, 0.9f}, {18, 5.0f},
+                                                                   {19, 5.0f}, {5, 2.0f}, {6, 5.0f}},
+                         0.0f);
+    WriteOptions w;
+    w.directory = argv[2];
+    auto p = write_map(m, w);
+    if (!p) return fail(p.error());
+    auto back = read_map(*p);
+    if (!back) return fail(back.error());
+    json_map(*back, " \"path\": \"" + *p + "\",");
     return 0;
   }
   if (what == "qdev" && argc >= 13) {
