@@ -55,7 +55,7 @@ struct RawPoints {
 void take_points(Curve& c, const RawPoints& p, bool foreign, const std::string& path,
                  std::vector<std::string>* notes);
 
-// The descriptor names of a foreign curve's mode, all 32 set.
+// The descriptor names of a mode (40; a curve file stores the first 32).
 const std::vector<std::string>& names_for(bool reflectometry);
 
 // A whole text as a number: decimal or exponent form, an optional sign,
