@@ -351,7 +351,7 @@ bool is_cansas(std::string_view head) {
 
 Result<void> write_cansas(const Curve& c, const std::string& path) {
   using namespace formats;
-  if (auto e = points_error(c, path)) return *e;
+  if (auto e = curve_error(c, path)) return *e;
   const FreeForm ff = encode(c, false);
   auto texts_ok = [&] {
     if (!xml_text(c.title) || !xml_text(c.instrument)) return false;

@@ -17,9 +17,11 @@ namespace formats {
 
 // ---- Shared by the text formats ------------------------------------------
 
-std::optional<Error> points_error(const Curve& c, const std::string& path) {
+std::optional<Error> curve_error(const Curve& c, const std::string& path) {
   if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
     return file_error(path, "the curve's Q, I and dI have different lengths");
+  if (c.run < 1 || c.run > 999999)
+    return file_error(path, "the curve's run " + std::to_string(c.run) + " is not from 1 to 999999");
   return std::nullopt;
 }
 
@@ -206,7 +208,7 @@ constexpr std::string_view kNoteLinePrefix = "# note ";
 
 Result<void> write_columns(const Curve& c, const std::string& path) {
   using namespace formats;
-  if (auto e = points_error(c, path)) return *e;
+  if (auto e = curve_error(c, path)) return *e;
   const FreeForm ff = encode(c, true);
   std::string out;
   out += "# reduced curve " + curve_name(c.run, c.ext, c.reflectometry) + "\n";

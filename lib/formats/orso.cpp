@@ -183,7 +183,7 @@ bool is_orso(std::string_view head) {
 
 Result<void> write_orso(const Curve& c, const std::string& path) {
   using namespace formats;
-  if (auto e = points_error(c, path)) return *e;
+  if (auto e = curve_error(c, path)) return *e;
   const FreeForm ff = encode(c, true);
   std::string y;  // the YAML header, one line at a time
   auto line = [&](std::string_view s) { y += "# " + std::string(s) + "\n"; };

@@ -22,8 +22,9 @@ bool is_columns(std::string_view head);  // text with a line of 2 to 7 numbers
 // Text files are read whole; one larger than this is refused.
 inline constexpr size_t kMostTextBytes = size_t{1} << 30;
 
-// What every writer checks first: Q, I and dI of the same length.
-std::optional<Error> points_error(const Curve& c, const std::string& path);
+// What every writer checks first: Q, I and dI of the same length, and a
+// run from 1 to 999999 (the way back refuses any other).
+std::optional<Error> curve_error(const Curve& c, const std::string& path);
 
 // Q resolution of every point of a SANS curve (pinhole_qdev), or empty
 // when there is none.

@@ -169,7 +169,7 @@ TEST(TextFormats, ExtremeValuesAndAnEmptyCurve) {
   }
 }
 
-TEST(TextFormats, WritersNeverOverwrite) {
+TEST(TextFormats, WritersNeverOverwriteNorWriteWhatCannotComeBack) {
   Scratch s;
   const Curve c = tftest::sample_curve(false, 3);
   for (const auto& f : formats_list()) {
@@ -179,6 +179,13 @@ TEST(TextFormats, WritersNeverOverwrite) {
     EXPECT_NE(w.error().message.find(p), std::string::npos) << w.error().message;
     EXPECT_NE(w.error().message.find("exists"), std::string::npos) << w.error().message;
     EXPECT_EQ(slurp(p), "keep me\n");
+    // A curve without a run of its own (a foreign file's) is not written.
+    Curve norun = c;
+    norun.run = 0;
+    auto w0 = f.write(norun, s.path(std::string("norun.") + f.name));
+    ASSERT_FALSE(w0.ok());
+    EXPECT_NE(w0.error().message.find("run 0 is not from 1 to 999999"), std::string::npos);
+    EXPECT_NE(::access(s.path(std::string("norun.") + f.name).c_str(), F_OK), 0);
     // A directory that does not exist: refused, nothing made.
     auto w2 = f.write(c, s.path("no/such/dir.out"));
     EXPECT_FALSE(w2.ok());
