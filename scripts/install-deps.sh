@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
+  python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
 )
 
 missing=()
