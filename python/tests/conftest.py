@@ -29,6 +29,7 @@ def fortran(cwd, lines, env=None):
         env=full,
         capture_output=True,
         text=True,
+        errors="replace",  # a failed read leaves what it had in the fields printed
         timeout=120,
     )
     assert r.returncode == 0, r.stdout + r.stderr

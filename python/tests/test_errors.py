@@ -28,13 +28,15 @@ def set_field(line, k, value, width=10):
     return line[:k * width] + ("%*s" % (width, value)) + line[(k + 1) * width:]
 
 
+# A read by path takes run and extension from the file itself, so a record 3
+# that differs from the name is no fault here (qcurv and detmap refuse it).
+#
 # Damage of a SANS curve of 5 points (no extra lines or parameters): records
 # 1-5, 32 descriptors (lines 6-37), PDF lines 38-40, data lines 41-45.
 CURVE_CASES = {
     "empty file": lambda l: [],
     "key": lambda l: l[:1] + ["XKR" + l[1][3:]] + l[2:],
     "run/ext unreadable": lambda l: l[:2] + ["  abc"] + l[3:],
-    "run differs": lambda l: l[:2] + [set_field(l[2], 0, 99)] + l[3:],
     "descriptor record unreadable": lambda l: l[:3] + ["x" * 20] + l[4:],
     "version 2": lambda l: l[:3] + [set_field(l[3], 0, 2)] + l[4:],
     "no history": lambda l: l[:4],
@@ -79,7 +81,6 @@ MAP_CASES = {
     "empty file": lambda l: [],
     "key": lambda l: l[:1] + ["XKR " + l[1][4:]] + l[2:],
     "run/ext unreadable": lambda l: l[:2] + ["  abc"] + l[3:],
-    "extension differs": lambda l: l[:2] + [set_field(l[2], 1, 6)] + l[3:],
     "too many cells": lambda l: l[:2] + [set_field(set_field(l[2], 2, 5000), 3, 5000)] + l[3:],
     "version record unreadable": lambda l: l[:3] + ["??"] + l[4:],
     "version 3": lambda l: l[:3] + [set_field(l[3], 0, 3)] + l[4:],
@@ -154,13 +155,13 @@ def test_extensions_used_up(tmp_path, monkeypatch):
     assert len(os.listdir(".")) == 2 * 999
 
 
-@pytest.mark.parametrize("write,value", [
-    (reducelib.write_curve, reducelib.Curve([1.0], [1.0], [1.0])),
-    (reducelib.write_map, reducelib.Map([[1.0]])),
+@pytest.mark.parametrize("write,make", [
+    (reducelib.write_curve, lambda: reducelib.Curve([1.0], [1.0], [1.0])),
+    (reducelib.write_map, lambda: reducelib.Map([[1.0]])),
 ])
-def test_write_into_a_missing_directory(tmp_path, write, value):
+def test_write_into_a_missing_directory(tmp_path, write, make):
     with pytest.raises(reducelib.FileError) as e:
-        write(value, tmp_path / "not here")
+        write(make(), tmp_path / "not here")
     assert isinstance(e.value, OSError)
     assert e.value.filename.startswith(str(tmp_path / "not here"))
     assert str(e.value).strip()

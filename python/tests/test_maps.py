@@ -63,7 +63,7 @@ def test_python_file_is_the_detmap_file(tmp_path, rng):
     assert out.split() == ["0", "5"]
     m = reducelib.Map(data.reshape(ny, nx), err.reshape(ny, nx), title="Map from both",
                       run=1234, instrument="SA2", extra_lines=text, extra_params=xpar,
-                      program="TEST", mask_text="MASK: masks/abcdefghijklmnopqrstuvwx")
+                      program="TEST", mask_text="MASK: masks/abcdefghijklmnopqr")
     for k, key in enumerate(list(m.descriptors)):
         m.descriptors[key] = float(par[k])
     path = reducelib.write_map(m, pdir, ext=5)
@@ -108,8 +108,9 @@ def test_round_trip(tmp_path, rng):
     keys = list(m.descriptors)
     assert keys[4] == "SD m Sample-detector distance" and keys[32] == "my own"
     first = reducelib.read_map(reducelib.write_map(m, tmp_path, ext=3))
-    second_path = reducelib.write_map(first, tmp_path, ext=3)
-    assert second_path.endswith("t000077.004")
+    (tmp_path / "again").mkdir()
+    second_path = reducelib.write_map(first, tmp_path / "again", ext=3)
+    assert second_path.endswith("t000077.003")
     assert_same_bytes(tmp_path / "t000077.003", second_path)
     second = reducelib.read_map(second_path)
     np.testing.assert_array_equal(first.data, second.data)

@@ -2,12 +2,12 @@
 and the GIL is released while a file is read."""
 
 import os
-import subprocess
 import sys
+import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
-import pytest
 
 import reducelib
 
@@ -48,47 +48,35 @@ def test_threads_read_different_files_at_once(tmp_path, rng):
         np.testing.assert_array_equal(g[2], want[2])
 
 
-GIL_SCRIPT = r"""
-import os, sys, threading, time
-import reducelib
-src, fifo = sys.argv[1], sys.argv[2]
-content = open(src, "rb").read()
-os.mkfifo(fifo)
-result = {}
-def reader():
-    try:
-        result["title"] = reducelib.read_curve(fifo).title
-    except Exception as e:
-        result["title"] = "error: %s" % e
-threading.Thread(target=reader, daemon=True).start()
-# The reader waits in the open of the FIFO until a writer comes; this thread
-# can only come when the reader has let the GIL go.
-deadline = time.monotonic() + 30
-while True:
-    try:
-        fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-        break
-    except OSError:
-        if time.monotonic() > deadline:
-            sys.exit("the reader never opened the FIFO")
-        time.sleep(0.01)
-os.set_blocking(fd, True)
-os.write(fd, content)
-os.close(fd)
-while "title" not in result and time.monotonic() < deadline:
-    time.sleep(0.01)
-print(result.get("title", "no result"))
-"""
-
-
 def test_gil_is_released_while_reading(tmp_path):
-    c = reducelib.Curve([0.1, 0.2], [1.0, 2.0], [0.1, 0.2], title="through a pipe", run=3)
-    (tmp_path / "src").mkdir()
-    src = reducelib.write_curve(c, tmp_path / "src")
+    # Another Python thread keeps noting the time; while a large map is read
+    # it can run only when the reader has let the GIL go. Holding the GIL, the
+    # reader would leave no note in the middle of its call (only at its edges,
+    # within a switch interval).
+    data = np.arange(1200 * 1200, dtype=np.float32).reshape(1200, 1200)
+    path = reducelib.write_map(reducelib.Map(data, data, run=8), tmp_path)
+    notes, stop = [], threading.Event()
+
+    def note():
+        while not stop.is_set():
+            notes.append(time.monotonic())
+            time.sleep(0.0005)
+
+    old = sys.getswitchinterval()
+    sys.setswitchinterval(0.001)
+    t = threading.Thread(target=note)
+    t.start()
     try:
-        r = subprocess.run([sys.executable, "-c", GIL_SCRIPT, src, str(tmp_path / "g000003.001")],
-                           capture_output=True, text=True, timeout=60)
-    except subprocess.TimeoutExpired:
-        pytest.fail("the reader kept the GIL while waiting for its file")
-    assert r.returncode == 0, r.stderr
-    assert r.stdout == "through a pipe\n"
+        time.sleep(0.05)
+        start = time.monotonic()
+        m = reducelib.read_map(path)
+        end = time.monotonic()
+    finally:
+        stop.set()
+        t.join()
+        sys.setswitchinterval(old)
+    assert m.data.shape == (1200, 1200)
+    d = end - start
+    assert d > 0.05, "the read is too short to tell (%.3f s)" % d
+    middle = [x for x in notes if start + 0.3 * d < x < start + 0.7 * d]
+    assert len(middle) >= 5, "no other thread ran while the map was read"
