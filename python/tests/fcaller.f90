@@ -7,7 +7,7 @@
 !     or the cells (data, then the errors when haserr is 1);
 !     prints "ierr ext".
 !   read-curve, read-map: then "run ext"; prints every field, reals as the
-!     hexadecimal of their bits.
+!     hexadecimal of their bits (only "ierr -1" after a failure).
 !   read-raw: then the run; numrd's messages and "ierr N".
 program fcaller
   implicit none
@@ -64,6 +64,7 @@ program fcaller
     qclim(2) = ncap
     call qcurv(ierr, 'R', irun, irunx, title, par, n, q, s, e, 'FRD ')
     write(6, '(a,i0)') 'ierr ', ierr
+    if (ierr /= 0) stop
     write(6, '(a,a)') 'title ', trim(title)
     write(6, '(a,a)') 'inst ', trim(rginam)
     write(6, '(a,a)') 'hist ', trim(qchist)
@@ -77,6 +78,7 @@ program fcaller
     maxarr(3) = 20
     call detmap(ierr, 'R', irun, irunx, isize, title, par, q, e, 'FRD ')
     write(6, '(a,i0)') 'ierr ', ierr
+    if (ierr /= 0) stop
     write(6, '(a,a)') 'title ', trim(title)
     write(6, '(a,a)') 'inst ', trim(rginam)
     write(6, '(a,a)') 'mask ', trim(maname)

@@ -87,7 +87,7 @@ MAP_CASES = {
     "no date record": lambda l: l[:4],
     "parameter unreadable": lambda l: l[:7] + ["    ab.cd ! bad"] + l[8:],
     "parameters missing": lambda l: l[:20],
-    "cell unreadable": lambda l: l[:37] + [" 1.000E+00 x"] + l[38:],
+    "cell unreadable": lambda l: l[:37] + ["  1.000E+00  x.000E+00"] + l[38:],
     "cells missing": lambda l: l[:38],
     "errors missing": lambda l: l[:40],
 }
@@ -142,10 +142,15 @@ def test_extensions_used_up(tmp_path, monkeypatch):
     for k in range(1, 1000):
         open("g000012.%03d" % k, "w").close()
         open("t000012.%03d" % k, "w").close()
-    want_curve = fortran_message(fortran(tmp_path, [
-        "write-curve", "t", "TEST", "", "", "12 1 1 0 0 0 0", " ".join(["0"] * 32), "1 1 1"]))
-    want_map = fortran_message(fortran(tmp_path, [
-        "write-map", "t", "TEST", "", "", "12 1 1 1 0 0 0", " ".join(["0"] * 32), "1"]))
+    def written(lines):
+        # The library's lines, then the caller's "ierr ext".
+        out = fortran(tmp_path, lines).rstrip("\n").split("\n")
+        assert out[-1].split()[0] == "-1"
+        return "\n".join(out[:-1])
+
+    zeros = " ".join(["0"] * 32)
+    want_curve = written(["write-curve", "t", "TEST", "", "", "12 1 1 0 0 0 0", zeros, "1 1 1"])
+    want_map = written(["write-map", "t", "TEST", "", "", "12 1 1 1 0 0 0", zeros, "1"])
     with pytest.raises(reducelib.FileError) as e:
         reducelib.write_curve(reducelib.Curve([1.0], [1.0], [1.0], run=12), ".")
     same_text(str(e.value), want_curve)
