@@ -49,10 +49,25 @@ class FileError(OSError):
         return (type(self), (str(self), self.filename, self.step))
 )";
 
+// The files' texts are bytes: those that are not UTF-8 (an old title in
+// Latin-1) come and go as surrogate escapes, unchanged.
+py::str text(const std::string& s) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeUTF8(s.data(), static_cast<py::ssize_t>(s.size()), "surrogateescape"));
+}
+
+std::string bytes_of(const py::handle& o, const char* what) {
+  if (!py::isinstance<py::str>(o)) throw py::type_error(std::string(what) + " must be str");
+  py::object b = py::reinterpret_steal<py::object>(
+      PyUnicode_AsEncodedString(o.ptr(), "utf-8", "surrogateescape"));
+  if (!b) throw py::error_already_set();
+  return b.cast<std::string>();
+}
+
 [[noreturn]] void raise_file_error(const rl::Error& e, const std::string& path) {
   py::module_ os = py::module_::import("os");
   py::object name = os.attr("fsdecode")(py::bytes(e.path.empty() ? path : e.path));
-  py::object err = g_file_error(e.message, name, e.step);
+  py::object err = g_file_error(text(e.message), name, text(e.step));
   PyErr_SetObject(g_file_error.ptr(), err.ptr());
   throw py::error_already_set();
 }
@@ -101,7 +116,7 @@ std::vector<float> to_vector(const py::array_t<float>& a) {
 
 py::list str_list(const std::vector<std::string>& v) {
   py::list l;
-  for (const auto& s : v) l.append(py::str(s));
+  for (const auto& s : v) l.append(text(s));
   return l;
 }
 
@@ -114,11 +129,7 @@ py::list float_list(const std::vector<float>& v) {
 std::vector<std::string> strings_of(const py::object& o, const char* what) {
   std::vector<std::string> v;
   if (o.is_none()) return v;
-  for (auto item : o) {
-    if (!py::isinstance<py::str>(item))
-      throw py::type_error(std::string(what) + " must hold str values");
-    v.push_back(item.cast<std::string>());
-  }
+  for (auto item : o) v.push_back(bytes_of(item, what));
   return v;
 }
 
@@ -141,7 +152,7 @@ py::dict descriptor_dict(const std::vector<rl::Descriptor>& list) {
   for (size_t k = 0; k < list.size(); ++k) {
     std::string key = list[k].name;
     if (d.contains(key)) key += "#" + std::to_string(k + 1);
-    d[py::str(key)] = py::float_(list[k].value);
+    d[text(key)] = py::float_(list[k].value);
   }
   return d;
 }
@@ -156,8 +167,7 @@ std::vector<rl::Descriptor> descriptor_list(const py::dict& d) {
   std::vector<rl::Descriptor> list;
   std::vector<std::string> seen;
   for (auto [key, value] : d) {
-    if (!py::isinstance<py::str>(key)) throw py::type_error("descriptor names must be str");
-    std::string name = key.cast<std::string>();
+    std::string name = bytes_of(key, "a descriptor name");
     const std::string suffix = "#" + std::to_string(list.size() + 1);
     if (name.size() >= suffix.size() &&
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -240,19 +250,32 @@ void header_to(C& c, const PyHeader& p) {
   c.extra_params = floats_of(p.extra_params);
 }
 
-void header_init(PyHeader& p, const std::string& title, int32_t run, int32_t ext,
-                 const std::string& instrument, py::dict descriptors, const py::object& extra_lines,
-                 const py::object& extra_params, const std::string& program,
-                 const std::string& mask_text) {
-  p.title = title;
+void header_init(PyHeader& p, const py::object& title, int32_t run, int32_t ext,
+                 const py::object& instrument, py::dict descriptors, const py::object& extra_lines,
+                 const py::object& extra_params, const py::object& program,
+                 const py::object& mask_text) {
+  p.title = bytes_of(title, "title");
   p.run = run;
   p.ext = ext;
-  p.instrument = instrument;
+  p.instrument = bytes_of(instrument, "instrument");
   p.descriptors = std::move(descriptors);
   p.extra_lines = list_of(extra_lines);
   p.extra_params = list_of(extra_params);
-  p.program = program;
-  p.mask_text = mask_text;
+  p.program = bytes_of(program, "program");
+  p.mask_text = bytes_of(mask_text, "mask_text");
+}
+
+// A text field of a value, as str.
+template <class T, class Cls>
+void text_property(Cls& cls, const char* name, std::string T::*member, const char* doc) {
+  cls.def_property(
+      name, [member](const T& v) { return text(v.*member); },
+      [member, name](T& v, const py::object& s) { v.*member = bytes_of(s, name); }, doc);
+}
+
+template <class T, class Cls>
+void text_readonly(Cls& cls, const char* name, std::string T::*member, const char* doc) {
+  cls.def_property_readonly(name, [member](const T& v) { return text(v.*member); }, doc);
 }
 
 // ---------------------------------------------------------------- curves
@@ -421,7 +444,7 @@ py::str write_as(const P& value, const py::object& directory, int32_t ext, T (*t
   return fs_text(unwrap<std::string>([&] { return write(v, o); }, o.directory));
 }
 
-std::string quoted(const std::string& s) { return py::repr(py::str(s)).cast<std::string>(); }
+std::string quoted(const std::string& s) { return py::repr(text(s)).cast<std::string>(); }
 
 const char* kModuleDoc = R"(The suite's curve, map and raw-run files as NumPy arrays.
 
@@ -444,21 +467,21 @@ PYBIND11_MODULE(_reducelib, m) {
   g_file_error = m.attr("FileError");
 
   // ------------------------------------------------------------ header
-  py::class_<PyHeader>(m, "_Header", "What a curve and a map both carry besides their numbers.")
-      .def_readwrite("title", &PyHeader::title, "Title, up to 50 characters, trailing blanks removed.")
-      .def_readwrite("run", &PyHeader::run, "Run number, 1 to 999999.")
+  py::class_<PyHeader> header(m, "_Header", "What a curve and a map both carry besides their numbers.");
+  text_property(header, "title", &PyHeader::title, "Title, up to 50 characters, trailing blanks removed.");
+  header.def_readwrite("run", &PyHeader::run, "Run number, 1 to 999999.")
       .def_readwrite("ext", &PyHeader::ext, "Extension, 0 to 999 (as read; write_curve and write_map take their own).")
-      .def_readwrite("instrument", &PyHeader::instrument, "Instrument name, up to 3 characters.")
       .def_readwrite("descriptors", &PyHeader::descriptors,
                      "dict of descriptor name -> float, in file order; a repeated name is keyed \"name#k\".")
-      .def_readwrite("program", &PyHeader::program, "Tag of the program that wrote the file (4 characters).")
-      .def_readwrite("date", &PyHeader::date, "Date and time of writing, as the file has it.")
-      .def_readwrite("mask_text", &PyHeader::mask_text, "Mask text of the history record.")
       .def_property_readonly(
-          "history", [](const PyHeader& c) { return history_text(c.program, c.date, c.mask_text); },
+          "history", [](const PyHeader& c) { return text(history_text(c.program, c.date, c.mask_text)); },
           "The history record: program tag, date of writing, mask text.")
       .def_readwrite("extra_lines", &PyHeader::extra_lines, "Extra text lines (list of str).")
       .def_readwrite("extra_params", &PyHeader::extra_params, "Extra parameters (list of float).");
+  text_property(header, "instrument", &PyHeader::instrument, "Instrument name, up to 3 characters.");
+  text_property(header, "program", &PyHeader::program, "Tag of the program that wrote the file (4 characters).");
+  text_property(header, "date", &PyHeader::date, "Date and time of writing, as the file has it.");
+  text_property(header, "mask_text", &PyHeader::mask_text, "Mask text of the history record.");
 
   // ------------------------------------------------------------ Curve
   py::class_<PyCurve, PyHeader>(m, "Curve", R"(A reduced 1-D curve I(Q): a "g" file, or an "r" file in reflectometry mode.
@@ -477,11 +500,11 @@ Attributes:
     extra_lines: list of str (at most 10, 80 characters each).
     extra_params: list of float (at most 20).)")
       .def(py::init([](const py::object& q, const py::object& i, const py::object& di,
-                       const std::string& title, int32_t run, int32_t ext,
+                       const py::object& title, int32_t run, int32_t ext,
                        const py::object& descriptors, bool reflectometry,
-                       const std::string& instrument, const py::object& extra_lines,
-                       const py::object& extra_params, const std::string& program,
-                       const std::string& mask_text) {
+                       const py::object& instrument, const py::object& extra_lines,
+                       const py::object& extra_params, const py::object& program,
+                       const py::object& mask_text) {
              PyCurve c;
              c.q = as_float32(q, "q", 1);
              c.i = as_float32(i, "i", 1);
@@ -494,11 +517,11 @@ Attributes:
                          extra_lines, extra_params, program, mask_text);
              return c;
            }),
-           py::arg("q"), py::arg("i"), py::arg("di"), py::arg("title") = "", py::arg("run") = 1,
+           py::arg("q"), py::arg("i"), py::arg("di"), py::arg("title") = py::str(""), py::arg("run") = 1,
            py::arg("ext") = 1, py::arg("descriptors") = py::none(),
-           py::arg("reflectometry") = false, py::arg("instrument") = "",
+           py::arg("reflectometry") = false, py::arg("instrument") = py::str(""),
            py::arg("extra_lines") = py::none(), py::arg("extra_params") = py::none(),
-           py::arg("program") = "PY", py::arg("mask_text") = "",
+           py::arg("program") = py::str("PY"), py::arg("mask_text") = py::str(""),
            R"(Builds a curve from the points (any array-likes of numbers, converted to
 float32; their lengths must agree, else ValueError).
 
@@ -539,11 +562,11 @@ Attributes:
     order, repeated names keyed "name#k"), program, date, mask_text,
     history (read-only), extra_lines, extra_params.
     nx, ny, shape: the size (read-only).)")
-      .def(py::init([](const py::object& data, const py::object& errors, const std::string& title,
+      .def(py::init([](const py::object& data, const py::object& errors, const py::object& title,
                        int32_t run, int32_t ext, const py::object& descriptors,
-                       const std::string& instrument, const py::object& extra_lines,
-                       const py::object& extra_params, const std::string& program,
-                       const std::string& mask_text) {
+                       const py::object& instrument, const py::object& extra_lines,
+                       const py::object& extra_params, const py::object& program,
+                       const py::object& mask_text) {
              PyMap p;
              p.data = as_float32(data, "data", 2);
              if (!errors.is_none()) p.errors = as_float32(errors, "errors", 2);
@@ -553,11 +576,11 @@ Attributes:
                          extra_lines, extra_params, program, mask_text);
              return p;
            }),
-           py::arg("data"), py::arg("errors") = py::none(), py::arg("title") = "",
+           py::arg("data"), py::arg("errors") = py::none(), py::arg("title") = py::str(""),
            py::arg("run") = 1, py::arg("ext") = 1, py::arg("descriptors") = py::none(),
-           py::arg("instrument") = "", py::arg("extra_lines") = py::none(),
-           py::arg("extra_params") = py::none(), py::arg("program") = "PY",
-           py::arg("mask_text") = "",
+           py::arg("instrument") = py::str(""), py::arg("extra_lines") = py::none(),
+           py::arg("extra_params") = py::none(), py::arg("program") = py::str("PY"),
+           py::arg("mask_text") = py::str(""),
            R"(Builds a map from a 2-D array-like of shape (ny, nx) (converted to float32)
 and optional errors of the same shape (else ValueError).
 
@@ -591,7 +614,7 @@ which start at 0.0; other names are added after them.)")
       });
 
   // ------------------------------------------------------------ RawRun
-  py::class_<PyRaw>(m, "RawRun", R"(A raw instrument run (numor), as read by read_raw.
+  py::class_<PyRaw> raw(m, "RawRun", R"(A raw instrument run (numor), as read by read_raw.
 
 Attributes:
     run: the run number stored in the file.  instrument: columns 1-4 of the
@@ -604,13 +627,9 @@ Attributes:
     spectrum_sizes: int32, count values of each spectrum.
     medpar: the 156 instrument integers (int32).
     rpar1, rpar2, rpar3: the real parameter blocks (float32).
-    ipar: the integer parameters (int32).)")
+    ipar: the integer parameters (int32).)");
+  raw
       .def_readonly("run", &PyRaw::run, "Run number stored in the file.")
-      .def_readonly("instrument", &PyRaw::instrument, "Instrument name (columns 1-4).")
-      .def_readonly("id10", &PyRaw::id10, "Identification text, columns 5-14.")
-      .def_readonly("id20", &PyRaw::id20, "Identification text, columns 15-34.")
-      .def_readonly("title", &PyRaw::title, "Map title made of the run, as detmap makes it.")
-      .def_readonly("text", &PyRaw::text, "The run's free text.")
       .def_readonly("counts", &PyRaw::counts, "Counts (int32), shaped as the detector when known.")
       .def_readonly("spectrum_sizes", &PyRaw::spectrum_sizes, "Count values of each spectrum (int32).")
       .def_readonly("medpar", &PyRaw::medpar, "The 156 instrument integers (int32).")
@@ -625,6 +644,11 @@ Attributes:
         return "<reducelib.RawRun run " + std::to_string(r.run) + " " + quoted(r.instrument) + " " +
                quoted(r.title) + ", counts " + shape + ">";
       });
+  text_readonly(raw, "instrument", &PyRaw::instrument, "Instrument name (columns 1-4).");
+  text_readonly(raw, "id10", &PyRaw::id10, "Identification text, columns 5-14.");
+  text_readonly(raw, "id20", &PyRaw::id20, "Identification text, columns 15-34.");
+  text_readonly(raw, "title", &PyRaw::title, "Map title made of the run, as detmap makes it.");
+  text_readonly(raw, "text", &PyRaw::text, "The run's free text.");
 
   // ------------------------------------------------------------ functions
   m.def(

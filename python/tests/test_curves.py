@@ -220,3 +220,22 @@ def test_points_are_not_copied_on_read(tmp_path):
     for a in (c.q, c.i, c.di):
         assert not a.flags.owndata
         assert type(a.base).__name__ == "PyCapsule"
+
+
+def test_texts_that_are_not_utf8_come_back_unchanged(tmp_path):
+    path = reducelib.write_curve(reducelib.Curve([0.1], [1.0], [0.1], title="Water 6 A"), tmp_path)
+    with open(path, "rb") as f:
+        content = f.read().replace(b"Water 6 A", b"Water 6 \xc5", 1)  # Latin-1
+    with open(path, "wb") as f:
+        f.write(content)
+    c = reducelib.read_curve(path)
+    assert c.title == "Water 6 \udcc5"
+    assert "Water 6" in repr(c)
+    (tmp_path / "again").mkdir()
+    with open(reducelib.write_curve(c, tmp_path / "again"), "rb") as f:
+        assert f.read().split(b"\n")[0] == content.split(b"\n")[0]
+    c.title = "Wasser 6 Å"  # UTF-8 in the file
+    back = reducelib.read_curve(reducelib.write_curve(c, tmp_path / "again"))
+    assert back.title == "Wasser 6 Å"
+    with pytest.raises(TypeError, match="title must be str"):
+        c.title = 5
