@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <new>
 
 #include "curve/curvefile.h"
 #include "curve/names.h"
@@ -59,11 +58,8 @@ struct Buffers {
 // the not-found line with the run and extension of the name, else of the
 // file's record 3 when it was read.
 Error read_refusal(Kept& r, const std::string& path, const cv::Head* h, bool invalid) {
-  int32_t run = 0, ext = 0;
-  if (!rl::files::name_numbers(path, run, ext) && h && h->run_read) {
-    run = h->run;
-    ext = h->ext;
-  }
+  int32_t run, ext;
+  rl::files::shown_numbers(path, h && h->run_read, h ? h->run : 0, h ? h->ext : 0, run, ext);
   if (invalid) r.say(cv::invalid_lines(r.step(), path));
   r.say(cv::not_found_line(run, ext));
   return r.error(path);
@@ -77,12 +73,11 @@ Result<Curve> read(const std::string& path, const ReadLimits& limits) {
     return read_refusal(r, path, nullptr, false);
 
   Buffers b;
-  const cv::Places p{b.title,  50,       b.mode,      b.instrument, &b.ntext,  &b.npar,
-                     b.history, b.mask,   b.lines,     b.par,        b.names,   b.extra,
-                     b.pdf_i,  b.pdf_r,   &b.pdf_pos,  nullptr};
+  const cv::Places p{b.title, 50,    b.mode,  b.instrument, &b.ntext, &b.npar, b.history,  b.mask,
+                     b.lines, b.par, b.names, b.extra,      b.pdf_i,  b.pdf_r, &b.pdf_pos, nullptr};
   rl::rec::TextSource src(buf);
   cv::Head h;
-  if (!cv::read_head(src, p, cv::Limits{10, 20, limits.points}, cv::Want{false, 0, 0}, r, h))
+  if (!cv::read_head(src, p, cv::Limits{10, 20, limits.points}, rl::files::Want{false, 0, 0}, r, h))
     return read_refusal(r, path, &h, true);
   // A file has at most one record a byte: a count beyond that cannot be
   // there, and no room is made for it.
@@ -111,18 +106,13 @@ Result<Curve> read(const std::string& path, const ReadLimits& limits) {
 
 // Why a curve cannot be written as it stands ("" when it can).
 std::string unfit(const Curve& c, const WriteOptions& o) {
-  using rl::files::fits;
-  if (!fits(c.title, 50)) return "title longer than 50 characters or holding a line end";
-  if (!fits(c.instrument, 3)) return "instrument longer than 3 characters";
-  if (!fits(c.history.mask, 30)) return "mask text longer than 30 characters";
-  if (!fits(o.program, 4)) return "program tag longer than 4 characters";
-  if (c.descriptors.size() > 40) return "more than 40 descriptors";
-  for (const Descriptor& d : c.descriptors)
-    if (!fits(d.name, 30)) return "descriptor name longer than 30 characters: " + d.name;
-  if (c.extra_lines.size() > 10) return "more than 10 extra lines";
-  for (const std::string& l : c.extra_lines)
-    if (!fits(l, 80)) return "extra line longer than 80 characters";
-  if (c.extra_params.size() > 20) return "more than 20 extra parameters";
+  if (auto why = rl::files::unfit_texts(c.title, c.instrument, c.history.mask, o.program);
+      !why.empty())
+    return why;
+  if (auto why = rl::files::unfit_lists(c.descriptors, 40, "descriptor", c.extra_lines, 10,
+                                        c.extra_params.size(), 20);
+      !why.empty())
+    return why;
   if (c.i.size() != c.q.size() || c.di.size() != c.q.size())
     return "q, i and di of different lengths";
   if (c.q.size() > static_cast<size_t>(INT32_MAX)) return "too many points";
@@ -138,7 +128,8 @@ Result<std::string> write(const Curve& c, const WriteOptions& o) {
     return r.error(name == std::string(11, ' ') ? "" : name);
   };
   r.at("run or extension");
-  if (c.run <= 0 || c.run > 999999 || c.ext < 0 || c.ext > 999) return refused(std::string(11, ' '));
+  if (c.run <= 0 || c.run > 999999 || c.ext < 0 || c.ext > 999)
+    return refused(std::string(11, ' '));
   if (std::string why = unfit(c, o); !why.empty()) return Kept::refusal("", "curve: " + why);
 
   r.at("EXTENSIONS 1-999 USED UP");
@@ -160,8 +151,7 @@ Result<std::string> write(const Curve& c, const WriteOptions& o) {
   const std::string date = padded(rl::date_text(std::time(nullptr)), 20);
   char lines[10][80];
   std::memset(lines, ' ', sizeof lines);
-  for (size_t i = 0; i < c.extra_lines.size(); ++i)
-    rl::Field(lines[i], 80).set(c.extra_lines[i]);
+  for (size_t i = 0; i < c.extra_lines.size(); ++i) rl::Field(lines[i], 80).set(c.extra_lines[i]);
   float par[32] = {};
   char names[32][30];
   const auto& mode_names = c.reflectometry ? cv::kReflNames : cv::kSansNames;
@@ -175,10 +165,25 @@ Result<std::string> write(const Curve& c, const WriteOptions& o) {
   const std::string title = padded(c.title, 50), instrument = padded(c.instrument, 3),
                     mask = padded(c.history.mask, 30);
   std::string out;
-  cv::format(cv::Records{title, c.reflectometry, !c.reflectometry, instrument, c.run, ext, n,
+  cv::format(cv::Records{title,
+                         c.reflectometry,
+                         !c.reflectometry,
+                         instrument,
+                         c.run,
+                         ext,
+                         n,
                          static_cast<int32_t>(c.extra_lines.size()),
-                         static_cast<int32_t>(c.extra_params.size()), {tag, 4}, date, mask,
-                         lines, par, names, c.extra_params.data(), &pdf, c.q.data(), c.i.data(),
+                         static_cast<int32_t>(c.extra_params.size()),
+                         {tag, 4},
+                         date,
+                         mask,
+                         lines,
+                         par,
+                         names,
+                         c.extra_params.data(),
+                         &pdf,
+                         c.q.data(),
+                         c.i.data(),
                          c.di.data()},
              out);
   const bool good = file.put(out);
@@ -189,16 +194,6 @@ Result<std::string> write(const Curve& c, const WriteOptions& o) {
   }
   if (o.run_extra_command) rl::files::run_extra("SAS_EXTRA_G", path);
   return path;
-}
-
-// Out of memory is an Error too: nothing is thrown out of the library.
-template <class F>
-auto guarded(const std::string& path, F f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return Error{path, "", "out of memory"};
-  }
 }
 
 }  // namespace
@@ -218,11 +213,11 @@ const std::vector<std::string>& reflectometry_names() {
 }
 
 Result<Curve> read_curve(const std::string& path, const ReadLimits& limits) {
-  return guarded(path, [&] { return read(path, limits); });
+  return rl::files::guarded(path, [&] { return read(path, limits); });
 }
 
 Result<std::string> write_curve(const Curve& curve, const WriteOptions& options) {
-  return guarded(options.directory, [&] { return write(curve, options); });
+  return rl::files::guarded(options.directory, [&] { return write(curve, options); });
 }
 
 }  // namespace reducelib

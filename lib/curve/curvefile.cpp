@@ -92,7 +92,7 @@ float clamp_descriptor(int k, float v) {
 
 }  // namespace
 
-bool read_head(rec::Source& src, const Places& p, const Limits& lim, const Want& want,
+bool read_head(rec::Source& src, const Places& p, const Limits& lim, const files::Want& want,
                files::Report& r, Head& h) {
   using rec::kOk;
   const Formats& f = fmt();
@@ -102,8 +102,7 @@ bool read_head(rec::Source& src, const Places& p, const Limits& lim, const Want&
 
   r.at(" KEY RECORD", false);
   char key[4];
-  if (rec::read(f.key, {rec::A(key, 4), rec::A(p.mode, 4), rec::A(p.instrument, 3)}, src) !=
-          kOk ||
+  if (rec::read(f.key, {rec::A(key, 4), rec::A(p.mode, 4), rec::A(p.instrument, 3)}, src) != kOk ||
       std::string_view(key, 4) != "OKR ")
     return false;
 
@@ -120,8 +119,9 @@ bool read_head(rec::Source& src, const Places& p, const Limits& lim, const Want&
 
   r.at(" DESCRIPTORS");
   int32_t version = 0, ignored[2];
-  if (rec::read(f.counts, {get_i(version), get_i(*p.ntext), get_i(h.nd), get_i(*p.npar),
-                           rec::Is(ignored, 2)}, src) != kOk)
+  if (rec::read(f.counts,
+                {get_i(version), get_i(*p.ntext), get_i(h.nd), get_i(*p.npar), rec::Is(ignored, 2)},
+                src) != kOk)
     return false;
 
   r.at(" VERSION");
@@ -216,8 +216,10 @@ void format(const Records& c, std::string& out) {
               static_cast<size_t>(std::max(n, 0)) * 46);
   rec::write(f.title, {A(c.title), put_i(h)}, out);
   rec::write(c.refx_key ? f.key_refx : f.key_sans, {A("OKR "), A(c.instrument)}, out);
-  rec::write(f.counts, {put_i(c.run), put_i(c.ext), put_i(n), put_i(1), put_i(h - 2),
-                        put_i(pdf_position(c.nx, c.ne, c.pdf_section))}, out);
+  rec::write(f.counts,
+             {put_i(c.run), put_i(c.ext), put_i(n), put_i(1), put_i(h - 2),
+              put_i(pdf_position(c.nx, c.ne, c.pdf_section))},
+             out);
   rec::write(f.counts, {put_i(1), put_i(c.nx), put_i(32), put_i(c.ne), put_i(npl), put_i(1)}, out);
   rec::write(f.history, {A(c.tag), A(c.date), A(c.mask)}, out);
   for (int i = 0; i < c.nx; ++i) rec::write(f.line, {A(std::string_view(c.lines[i], 80))}, out);

@@ -17,20 +17,20 @@ namespace rl::curve {
 struct Places {
   char* title;
   int title_len;
-  char* mode;          // 4 characters: columns 6-9 of the key record
-  char* instrument;    // 3 characters
-  int32_t* ntext;      // record 4, words 2 and 4
+  char* mode;        // 4 characters: columns 6-9 of the key record
+  char* instrument;  // 3 characters
+  int32_t* ntext;    // record 4, words 2 and 4
   int32_t* npar;
-  char* history;       // 24 characters: tag, then date
-  char* mask;          // 30 characters
-  char (*lines)[80];   // 10 lines, all blanked before the extra text
-  float* par;          // 40 values
-  char (*names)[30];   // 40 names
-  float* extra;        // 20 values
-  int32_t* pdf_i;      // 8
-  float* pdf_r;        // 10
-  int32_t* pdf_pos;    // the file's PDF position, once its step is reached
-  int32_t* count;      // raised to 1 before the points; may be null
+  char* history;      // 24 characters: tag, then date
+  char* mask;         // 30 characters
+  char (*lines)[80];  // 10 lines, all blanked before the extra text
+  float* par;         // 40 values
+  char (*names)[30];  // 40 names
+  float* extra;       // 20 values
+  int32_t* pdf_i;     // 8
+  float* pdf_r;       // 10
+  int32_t* pdf_pos;   // the file's PDF position, once its step is reached
+  int32_t* count;     // raised to 1 before the points; may be null
 };
 
 // Most extra lines, extra parameters and points a file may announce.
@@ -38,24 +38,18 @@ struct Limits {
   int32_t text, extra, points;
 };
 
-// What record 3 must name: the run and extension asked for; or, when not
-// given, any run from 1 to 999999 and extension from 0 to 999.
-struct Want {
-  bool given;
-  int32_t run, ext;
-};
-
 // What the records before the data say.
 struct Head {
   bool run_read = false;  // record 3 read
   int32_t run = 0, ext = 0;
-  int32_t n = 0;          // points
-  int32_t nd = 0;         // descriptors
+  int32_t n = 0;   // points
+  int32_t nd = 0;  // descriptors
 };
 
-// The records up to the data, checked against the request and the limits.
+// The records up to the data, checked against the request (when not given:
+// a run from 1 to 999999 and an extension from 0 to 999) and the limits.
 // False on failure, the step in force reported.
-bool read_head(rec::Source& src, const Places& p, const Limits& lim, const Want& want,
+bool read_head(rec::Source& src, const Places& p, const Limits& lim, const files::Want& want,
                files::Report& r, Head& h);
 // The n data records.
 bool read_points(rec::Source& src, int32_t n, float* q, float* i, float* di, files::Report& r);
@@ -67,14 +61,14 @@ struct Records {
   bool pdf_section;             // the PDF section is written
   std::string_view instrument;  // 3 characters
   int32_t run, ext, npts;
-  int32_t nx, ne;               // extra lines and parameters, within 0..10, 0..20
+  int32_t nx, ne;                    // extra lines and parameters, within 0..10, 0..20
   std::string_view tag, date, mask;  // 4, 20 and 30 characters
   const char (*lines)[80];
-  const float* par;             // descriptors 1 to 32
+  const float* par;  // descriptors 1 to 32
   const char (*names)[30];
   const float* extra;
   const rgpdh_block* pdf;
-  const float *q, *i, *di;      // npts values each
+  const float *q, *i, *di;  // npts values each
 };
 
 // The PDF position record 3 carries (0 without a PDF section).

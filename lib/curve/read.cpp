@@ -24,7 +24,7 @@ int32_t parse(Call& c, rec::Source& src, char* title, int title_len, float* par,
   // The blocks hold 10 lines and 20 values whatever limits the caller set.
   const Limits lim{std::min(qcurvl_.maxtxt, 10), std::min(qcurvl_.maxpar, 20), qcurvl_.maxpts};
   Head h;
-  if (!read_head(src, p, lim, Want{true, c.irun, *c.irunx}, c, h) ||
+  if (!read_head(src, p, lim, rl::files::Want{true, c.irun, *c.irunx}, c, h) ||
       !read_points(src, h.n, xq, sq, esq, c)) {
     c.fail();
     return -1;

@@ -4,12 +4,21 @@
 // writer of the suite's files reports through this one interface, so the
 // two faces say the same.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "reducelib/files.hpp"
 
 namespace rl::files {
+
+// What the run record of a file must name: the run and extension asked for
+// (the Fortran routines); or, when not given (a read by path), any run and
+// extension a name of the file's kind can carry.
+struct Want {
+  bool given;
+  int32_t run, ext;
+};
 
 class Report {
  public:

@@ -33,6 +33,38 @@ bool fits(std::string_view s, size_t n) {
   return s.size() <= n && s.find_first_of("\n\r") == std::string_view::npos;
 }
 
+std::string unfit_texts(const std::string& title, const std::string& instrument,
+                        const std::string& mask, const std::string& program) {
+  if (!fits(title, 50)) return "title longer than 50 characters or holding a line end";
+  if (!fits(instrument, 3)) return "instrument longer than 3 characters";
+  if (!fits(mask, 30)) return "mask text longer than 30 characters";
+  if (!fits(program, 4)) return "program tag longer than 4 characters";
+  return "";
+}
+
+std::string unfit_lists(const std::vector<reducelib::Descriptor>& d, size_t most, const char* noun,
+                        const std::vector<std::string>& lines, size_t most_lines, size_t extras,
+                        size_t most_extras) {
+  const std::string n(noun);
+  if (d.size() > most) return "more than " + std::to_string(most) + " " + n + "s";
+  for (const auto& k : d)
+    if (!fits(k.name, 30)) return n + " name longer than 30 characters: " + k.name;
+  if (lines.size() > most_lines) return "more than " + std::to_string(most_lines) + " extra lines";
+  for (const std::string& l : lines)
+    if (!fits(l, 80)) return "extra line longer than 80 characters";
+  if (extras > most_extras) return "more than " + std::to_string(most_extras) + " extra parameters";
+  return "";
+}
+
+void shown_numbers(std::string_view path, bool run_read, int32_t run, int32_t ext,
+                   int32_t& shown_run, int32_t& shown_ext) {
+  shown_run = shown_ext = 0;
+  if (!name_numbers(path, shown_run, shown_ext) && run_read) {
+    shown_run = run;
+    shown_ext = ext;
+  }
+}
+
 std::string in_directory(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;
   return dir.back() == '/' ? dir + name : dir + '/' + name;

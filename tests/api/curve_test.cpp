@@ -1,12 +1,13 @@
 // The typed curve API in process: round trips, the free extension, every
 // refusal with its message, and the same terminal lines as qcurv.
+#include "reducelib/curve.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
 
 #include "records/unit.h"
-#include "reducelib/curve.h"
 #include "reducelib/files.hpp"
 #include "support.h"
 
@@ -23,8 +24,9 @@ Curve sample(bool refl = false) {
   c.reflectometry = refl;
   c.instrument = "QX1";
   for (int k = 0; k < 32; ++k)
-    c.descriptors.push_back({refl ? reducelib::reflectometry_names()[k] : reducelib::sans_names()[k],
-                             0.25f * static_cast<float>(k + 1)});
+    c.descriptors.push_back(
+        {refl ? reducelib::reflectometry_names()[k] : reducelib::sans_names()[k],
+         0.25f * static_cast<float>(k + 1)});
   // Counts, written F10.0: whole numbers come back exactly.
   c.descriptors[8].value = 123456.0f;
   c.descriptors[9].value = 4000.0f;
@@ -102,11 +104,15 @@ TEST_F(Curves, RecordsOfTheFileWritten) {
   EXPECT_EQ(l[4].substr(0, 6), "TOO   ");
   EXPECT_EQ(l[4].substr(26), "    MASK: quarter.msk" + std::string(13, ' '));
   EXPECT_EQ(l[5], "first extra line" + std::string(64, ' '));
-  auto pad30 = [](std::string s) { s.resize(30, ' '); return s; };
+  auto pad30 = [](std::string s) {
+    s.resize(30, ' ');
+    return s;
+  };
   EXPECT_EQ(l[9], "    0.7500 ! " + pad30("Y0 cms Beam centre"));
   EXPECT_EQ(l[10], "    0.0000 ! " + pad30("Delta-R cms regrouping step"));
   EXPECT_EQ(l[15], "        0. ! " + pad30("ISUM central window sum"));
-  EXPECT_EQ(l[39], "  0.15000000E+01 -0.22500000E+01  0.37500000E+00  0.40000000E+07  0.50000000E+01");
+  EXPECT_EQ(l[39],
+            "  0.15000000E+01 -0.22500000E+01  0.37500000E+00  0.40000000E+07  0.50000000E+01");
   // PDF: the points, then 6 in I8; R4 is 1 (the other reals come from
   // descriptors that are 0 here).
   std::string pdf_i = "        9 ";
@@ -215,7 +221,8 @@ TEST_F(Curves, WriteRefusals) {
        "curve: extra line longer than 80 characters"},
       {"21 parameters", [](Curve& c, auto&) { c.extra_params.resize(21); },
        "curve: more than 20 extra parameters"},
-      {"lengths", [](Curve& c, auto&) { c.di.pop_back(); }, "curve: q, i and di of different lengths"},
+      {"lengths", [](Curve& c, auto&) { c.di.pop_back(); },
+       "curve: q, i and di of different lengths"},
   };
   fs::create_directories(path("values"));
   for (const Case& k : cases) {
@@ -292,7 +299,11 @@ TEST_F(Curves, ReadRefusalsSayWhatQcurvSays) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, " No data found for run    43  ext.   1");
   // A name not of the suite's form: the run and extension of record 3.
-  store(path("mine.txt"), [&] { auto l = good; l[46][3] = 'z'; return l; }());
+  store(path("mine.txt"), [&] {
+    auto l = good;
+    l[46][3] = 'z';
+    return l;
+  }());
   r = reducelib::read_curve(path("mine.txt"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, curve_refusal("READING S(Q) DATA", path("mine.txt"), 1234, 5));

@@ -69,7 +69,8 @@ void curve() {
   c.reflectometry = refl;
   c.instrument = "QX9";
   const auto& names = refl ? reducelib::reflectometry_names() : reducelib::sans_names();
-  for (int k = 0; k < 32; ++k) c.descriptors.push_back({names[k], 0.5f * static_cast<float>(k + 1)});
+  for (int k = 0; k < 32; ++k)
+    c.descriptors.push_back({names[k], 0.5f * static_cast<float>(k + 1)});
   c.descriptors[8].value = 2000.0f;
   c.descriptors[9].value = -3.0f;
   c.history.mask = "MASK: peer.msk";
@@ -95,8 +96,8 @@ void curve() {
   char title[50];
   int32_t ierr = 0, run = 4321, ext = 2, n = 0;
   logus_.sw = 1.0f;
-  qcurv_(&ierr, "R", &run, &ext, title, par.data(), &n, q.data(), s.data(), e.data(), "SAME", 1,
-         50, 4);
+  qcurv_(&ierr, "R", &run, &ext, title, par.data(), &n, q.data(), s.data(), e.data(), "SAME", 1, 50,
+         4);
   check(ierr == 0 && n == 6, "qcurv reads " + name);
   const reducelib::Curve& a = *r;
   check(a.title == field(title, 50) && a.title == c.title, "title");
@@ -104,7 +105,8 @@ void curve() {
   check(a.instrument == field(rginst_.name, 3), "instrument");
   bool desc = a.descriptors.size() == 32;
   for (size_t k = 0; desc && k < 32; ++k)
-    desc = a.descriptors[k].value == par[k] && a.descriptors[k].name == field(qcurvd_.name[k], 30) &&
+    desc = a.descriptors[k].value == par[k] &&
+           a.descriptors[k].name == field(qcurvd_.name[k], 30) &&
            a.descriptors[k].name == c.descriptors[k].name;
   check(desc, "descriptors: values and names as qcurv reads them");
   check(a.history.program == "PEER" && a.history.date == field(qcurvi_.text + 4, 20) &&
@@ -120,12 +122,73 @@ void curve() {
         "points as qcurv reads them");
 }
 
+void map() {
+  reducelib::Map m;
+  m.title = "peer map";
+  m.run = 4321;
+  m.ext = 3;
+  m.instrument = "QX9";
+  m.nx = 4;
+  m.ny = 3;
+  for (int i = 1; i <= 12; ++i) {
+    m.data.push_back(10.0f * static_cast<float>(i) - 3.0f);
+    m.errors.push_back(0.25f * static_cast<float>(i));
+    m.descriptors.push_back({reducelib::map_names()[i - 1], 1.5f * static_cast<float>(i)});
+  }
+  m.descriptors[8].value = 777.0f;
+  m.descriptors[9].value = 12345.0f;
+  m.history.mask = "MASK: peer.msk";
+  m.extra_lines = {"peer line one", "  peer line two"};
+  for (int i = 1; i <= 6; ++i) m.extra_params.push_back(0.5f * static_cast<float>(i));
+  auto p = reducelib::write_map(m, {.directory = "api", .program = "PEER"});
+  check(p.ok(), "write_map " + (p.ok() ? *p : p.error().message));
+  if (!p.ok()) return;
+  const std::string name = reducelib::map_name(4321, 3);
+  check(*p == "api/" + name, "written as " + *p);
+  same_bytes(name, *p);
+
+  auto r = reducelib::read_map(name);
+  check(r.ok(), "read_map " + name);
+  if (!r.ok()) return;
+  maxarr_ = {512, 128, 20, 100};
+  std::vector<float> par(128), data(100), derr(100);
+  int32_t ierr = 0, run = 4321, ext = 3, isize[6] = {};
+  char title[50];
+  detmap_(&ierr, "R", &run, &ext, isize, title, par.data(), data.data(), derr.data(), "SAME", 1, 50,
+          4);
+  check(ierr == 0, "detmap reads " + name);
+  const reducelib::Map& a = *r;
+  check(a.title == field(title, 50) && a.title == m.title, "title");
+  check(a.run == 4321 && a.ext == 3 && a.instrument == field(rginst_.name, 3),
+        "run, extension, instrument");
+  check(a.nx == isize[3] && a.ny == isize[4] && isize[5] == 1, "size and error flag");
+  bool desc = a.descriptors.size() == static_cast<size_t>(isize[1]);
+  for (size_t k = 0; desc && k < a.descriptors.size(); ++k)
+    desc = a.descriptors[k].value == par[k] && a.descriptors[k].name == field(detmapd_.name[k], 30);
+  check(desc, "parameters: values and names as detmap reads them");
+  check(a.history.program == "PEER" && a.history.mask == field(maname_.text, 30), "history");
+  check(a.extra_lines.size() == static_cast<size_t>(isize[0]) &&
+            a.extra_lines[1] == field(qcurvc_.line[1], 80) && a.extra_lines == m.extra_lines,
+        "extra lines");
+  check(a.extra_params.size() == static_cast<size_t>(isize[2]) &&
+            same_floats(a.extra_params.data(), qcurvp_.value, a.extra_params.size()),
+        "extra parameters");
+  check(a.data.size() == 12 && same_floats(a.data.data(), data.data(), 12) &&
+            same_floats(a.errors.data(), derr.data(), 12) && a.data == m.data &&
+            a.errors == m.errors,
+        "cells and errors as detmap reads them");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   mkdir("api", 0777);
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "curve") curve();
-  else check(false, "usage: api_same curve | map");
+  if (what == "curve")
+    curve();
+  else if (what == "map")
+    map();
+  else
+    check(false, "usage: api_same curve | map");
   return failures ? 1 : 0;
 }

@@ -12,4 +12,10 @@ for kind in curve curve-refl; do
   unset SAS_MODE
   cd ..
 done
+mkdir map && cd map
+check_eq "map: Fortran writer" "ierr=0 irunx=3" "$("$BIN/api_peer" map)"
+"$BIN/api_same" map > out.txt 2>&1
+check_eq "map: same bytes, same values" "0" "$?"
+grep -v '^ok' out.txt
+cd ..
 finish
