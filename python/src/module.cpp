@@ -650,6 +650,9 @@ Attributes:
   text_readonly(raw, "title", &PyRaw::title, "Map title made of the run, as detmap makes it.");
   text_readonly(raw, "text", &PyRaw::text, "The run's free text.");
 
+  // The names users see (help(), tracebacks) are those of the package.
+  for (const char* name : {"_Header", "Curve", "Map", "RawRun"}) m.attr(name).attr("__module__") = "reducelib";
+
   // ------------------------------------------------------------ functions
   m.def(
       "read_curve",
