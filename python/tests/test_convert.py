@@ -46,6 +46,24 @@ def test_curve_to_nxcansas_and_back(tmp_path):
 
 
 @needs
+@pytest.mark.parametrize("to,suffix", [("cansas", ".xml"), ("orso", ".ort"), ("columns", ".txt"),
+                                       ("nxcansas", ".h5")])
+def test_every_format_there_and_back(tmp_path, to, suffix):
+    q = np.linspace(0.02, 0.25, 25)
+    c = reducelib.Curve(q, 2.0 / q, 0.2 / q, title="both ways " + to, run=57,
+                        reflectometry=(to == "orso"))
+    src = reducelib.write_curve(c, tmp_path)
+    (tmp_path / "out").mkdir()
+    out = reducelib.convert(src, to=to, output=tmp_path / "out")
+    assert out == [str(tmp_path / "out" / (os.path.basename(src) + suffix))]
+    back = reducelib.convert(out[0], to="curve", output=tmp_path / "out")
+    assert len(back) == 1
+    first, again = reducelib.read_curve(src), reducelib.read_curve(back[0])
+    for a in ("q", "i", "di"):
+        np.testing.assert_allclose(getattr(again, a), getattr(first, a), rtol=1e-6)
+
+
+@needs
 def test_convert_failures(tmp_path):
     with pytest.raises(reducelib.FileError) as e:
         reducelib.convert(tmp_path / "g000001.001")
