@@ -160,7 +160,8 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
   for (const auto& c : *curves) {
     WriteOptions w;
     w.directory = dir;
-    w.program = "CONV";
+    // The program tag of the history the file carried, else the converter's.
+    w.program = c.history.program.empty() ? "CONV" : c.history.program;
     auto r = write_curve(c, w);
     if (!r) {
       for (const auto& p : written) std::remove(p.c_str());

@@ -46,8 +46,8 @@ for mode in sans refx; do
   # Every record but the history (date of writing) is the same.
   check_eq "$mode round trip: records 1-4 and 6 on" "" \
     "$(diff <(sed 5d ${l}001234.001) <(sed 5d back/${l}001234.001))"
-  check_eq "$mode round trip: the mask text" "$(sed -n 5p ${l}001234.001 | cut -c27-)" \
-    "$(sed -n 5p back/${l}001234.001 | cut -c27-)"
+  check_eq "$mode round trip: the program tag and the mask text" \
+    "$(sed -n 5p ${l}001234.001 | cut -c1-4,27-)" "$(sed -n 5p back/${l}001234.001 | cut -c1-4,27-)"
   # Never overwritten: the export again fails, the file keeps its bytes.
   cp ${l}001234.001.h5 keep.h5
   check_eq "$mode second export refused" 1 "$(status "$S" --to nxcansas ${l}001234.001)"
