@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
+  libyaml-dev python3-yaml
 )
 
 missing=()
