@@ -6,6 +6,9 @@
 #include "reducelib/curve.h"
 #include "text/field.h"
 #include "text/block.h"
+#include "platform/link.h"
+
+RL_LINK_ANCHOR(rl_blocks_curve)
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include "reducelib/detector.h"
 #include "text/field.h"
 #include "text/block.h"
+#include "platform/link.h"
+
+RL_LINK_ANCHOR(rl_blocks_detector)
 
 namespace {
 

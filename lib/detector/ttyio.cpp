@@ -4,6 +4,9 @@
 
 #include "reducelib/detector.h"
 #include "text/block.h"
+#include "platform/link.h"
+
+RL_LINK_ANCHOR(rl_blocks_ttyio)
 
 extern "C" {
 RL_BLOCK ttyio_block ttyio_ = {5, 6, 0};

@@ -3,6 +3,9 @@
 
 #include "reducelib/dialogue.h"
 #include "text/block.h"
+#include "platform/link.h"
+
+RL_LINK_ANCHOR(rl_blocks_dialogue)
 
 // Aligned as gfortran aligns a COMMON of the same size, so that code
 // compiled for the caller's declaration may rely on it.

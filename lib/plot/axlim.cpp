@@ -7,6 +7,9 @@
 #include "records/format.h"
 #include "records/unit.h"
 #include "reducelib/plot.h"
+#include "platform/link.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

@@ -3,6 +3,9 @@
 
 #include "reducelib/plot.h"
 #include "text/block.h"
+#include "platform/link.h"
+
+RL_LINK_ANCHOR(rl_blocks_plot)
 
 extern "C" {
 RL_BLOCK spltc_block spltc_ = {};

@@ -6,6 +6,9 @@
 
 #include "records/format.h"
 #include "reducelib/plot.h"
+#include "platform/link.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

@@ -7,6 +7,9 @@
 
 #include "reducelib/plot.h"
 #include "text/field.h"
+#include "platform/link.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

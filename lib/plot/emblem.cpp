@@ -3,6 +3,9 @@
 #include <cpgplot.h>
 
 #include "reducelib/plot.h"
+#include "platform/link.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

@@ -3,6 +3,9 @@
 
 #include "reducelib/raw.h"
 #include "text/block.h"
+#include "platform/link.h"
+
+RL_LINK_ANCHOR(rl_blocks_raw)
 
 extern "C" {
 RL_BLOCK tofofc_block tofofc_ = {34};
