@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests, the benchmarks and
-# the demo need. Quiet and quick when everything is there already.
+# the demo need (with the argument "windows": also the Windows cross build
+# and Wine). Quiet and quick when everything is there already.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,10 @@ packages=(
   xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
 )
+# With "windows": the cross compilers and Wine for scripts/test-windows.sh.
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64 gfortran-mingw-w64-x86-64 wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

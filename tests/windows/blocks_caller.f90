@@ -10,9 +10,10 @@ program blocks_caller
   integer :: nuser, ntoup, nflush, nsasas, nerase
   common /owncnt/ nuser, ntoup, nflush, nsasas, nerase
   character(len=1) :: text(512)
-  real :: rp1(512), rp2(512), rp3(512), par(40), xq(5), sq(5), esq(5)
-  real :: data(16), derr(16)
-  integer :: ipar(512), counts(100), isize(2)
+  ! The map arrays as large as /maxarr/ lets the 2-D unit fill them.
+  real :: rp1(512), rp2(512), rp3(512), par(128), xq(5), sq(5), esq(5)
+  real :: data(102400), derr(102400)
+  integer :: ipar(512), counts(100), isize(6)
   integer :: ierr, ntext, nrp1, nrp2, nrp3, nipar, nlast, ncount, irunx, npts, n, i
   character(len=4) :: inst
   character(len=10) :: id10
@@ -22,7 +23,8 @@ program blocks_caller
   write(*, '(a,4i8)') 'load maxtof', maxtof
   write(*, '(a,i4,i4,i4,i4)') 'load tofofc lmminp ttyio', tofofc, lmminp, ttyin, ttyout
   write(*, '(a,5i6)') 'load qclim', qclim
-  write(*, '(2a)') 'load qcsnam(1) ', trim(qcsnam(1))
+  write(*, '(2a)') 'load qcsnam(4) ', trim(qcsnam(4))
+  write(*, '(2a)') 'load qcrnam(4) ', trim(qcrnam(4))
   write(*, '(a,2i4)') 'load inwinc', winit, inwin2
   nuser = 0; ntoup = 0; nflush = 0; nsasas = 0; nerase = 0
 
@@ -31,17 +33,20 @@ program blocks_caller
        nipar, ipar, nlast, ncount, counts)
   write(*, '(a,i3,2a)') 'numrd ierr', ierr, ' devfil ', trim(devfil)
 
-  ! The caller writes: at most 3 points in /qcurvl/, so 5 are refused.
-  qclim(2) = 3
+  ! The caller writes: at most 3 points in /qcurvl/, so the 5 points
+  ! written are refused when read back.
+  par = 0
+  title = 'blocks caller'
   do i = 1, 5
     xq(i) = 0.01 * i; sq(i) = 1.0; esq(i) = 0.1
   end do
-  par = 0
-  title = 'blocks caller'
   irunx = 1
   npts = 5
   call qcurv(ierr, 'W', 1234, irunx, title, par, npts, xq, sq, esq, 'BLK1')
-  write(*, '(a,i3)') 'qcurv 5 points over a limit of 3: ierr', ierr
+  write(*, '(a,i3,i3)') 'qcurv write 5 points: ierr ext', ierr, irunx
+  qclim(2) = 3
+  call qcurv(ierr, 'R', 1234, irunx, title, par, npts, xq, sq, esq, 'BLK1')
+  write(*, '(a,i3)') 'qcurv read over a limit of 3: ierr', ierr
 
   ! The dialogue: its prompt goes through the caller's flusht.
   tprompt = 'value'
@@ -50,7 +55,7 @@ program blocks_caller
   write(*, '(a,i3,f8.3)') 'kbline', kbstat, tval(1)
 
   ! The 2-D unit's raw read (extension 0) goes through the caller's sasas.
-  isize = (/ 4, 4 /)
+  isize = 0
   call detmap(ierr, 'R', 42, 0, isize, title, par, data, derr, 'RAWT')
   write(*, '(a,i3)') 'detmap raw read ierr', ierr
 

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Runs the Windows program beside this command's name (NAME -> NAME.exe)
-# under Wine, headless, with the compilers' runtime DLLs on its DLL path.
+# under Wine, headless, with the compilers' runtime DLLs on its DLL path
+# (RL_WIN_DLL_DIRS, folders separated by ':').
 # A Windows console program ends its terminal lines with CR LF; the CR is
 # taken off standard output and standard error here, so the Linux scripts
-# compare what was said. Files the program writes are left as it wrote them.
+# compare what was said. Files the program writes keep their CR LF, unless
+# RL_WIN_LF_FILES is set: then the files below the test's scratch folder
+# (or the current one) that the run wrote get LF line ends after it, for scripts that look at their
+# content with Linux tools (exchange.sh checks the CR LF files themselves).
 set -o pipefail
 here=$(dirname "$0")
 exe="$here/$(basename "$0").exe"
 wp=""
-IFS=';' read -ra dirs <<< "${RL_WIN_DLL_DIRS:-}"
+IFS=':' read -ra dirs <<< "${RL_WIN_DLL_DIRS:-}"
 for d in "${dirs[@]}"; do wp="${wp:+$wp;}Z:${d//\//\\}"; done
 export WINEPATH="$wp${WINEPATH:+;$WINEPATH}" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-exec 3>&2
-wine "$exe" "$@" 2> >(tr -d '\r' >&3) | tr -d '\r'
+if [ -n "${RL_WIN_LF_FILES:-}" ]; then
+  mark=$(mktemp); touch "$mark"
+fi
+{ wine "$exe" "$@" 2>&1 1>&4 4>&- | tr -d '\r' >&2; } 4>&1 | tr -d '\r'
 rc=$?
-wait $! 2>/dev/null
+if [ -n "${RL_WIN_LF_FILES:-}" ]; then
+  find "${SCRATCH:-.}" -maxdepth 4 -type f -newer "$mark" -exec sed -i 's/\r$//' {} +
+  rm -f "$mark"
+fi
 exit $rc
