@@ -26,8 +26,11 @@ unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 fi
+wineserver -k >/dev/null 2>&1 || true
 wineserver -p </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# The first program brings the prefix's services up; the tests come after.
+timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine does not start"; exit 1; }
 
 cd "$win"
 rc=0
