@@ -1,9 +1,8 @@
 // Default usage log, for programs that bring none: it records nothing and
-// returns. A program's own userlog
-// wins at link time (platform/link.h).
+// returns. A program's own userlog wins at link time (platform/link.h).
 #include <cstddef>
 
-#include "reducelib/curve.h"
 #include "platform/link.h"
+#include "reducelib/curve.h"
 
 extern "C" RL_DEFAULT void userlog_(const char*, const char*, size_t, size_t) {}

@@ -2,10 +2,10 @@
 #include <cstddef>
 
 #include "curve/names.h"
-#include "reducelib/detector.h"
-#include "text/field.h"
-#include "text/block.h"
 #include "platform/link.h"
+#include "reducelib/detector.h"
+#include "text/block.h"
+#include "text/field.h"
 
 RL_LINK_ANCHOR(rl_blocks_detector)
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "detector/mapfile.h"
+#include "platform/link.h"
 #include "records/format.h"
 #include "reducelib/detector.h"
 #include "reducelib/raw.h"
 #include "text/field.h"
-#include "platform/link.h"
 
 extern "C" RL_DEFAULT void sasas_(int32_t* ierr, const int32_t* irun, char* inst,
                                              char* rsx1, char* rsx2, int32_t* aux1, char* rsxt,

@@ -2,9 +2,9 @@
 // the status word of the prompted-input routines.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/detector.h"
 #include "text/block.h"
-#include "platform/link.h"
 
 RL_LINK_ANCHOR(rl_blocks_ttyio)
 

@@ -1,9 +1,9 @@
 // Shared blocks of the dialogue unit, with their load-time values.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/dialogue.h"
 #include "text/block.h"
-#include "platform/link.h"
 
 RL_LINK_ANCHOR(rl_blocks_dialogue)
 

@@ -1,9 +1,9 @@
 // Shared blocks of the plot unit, with their program-load values.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/plot.h"
 #include "text/block.h"
-#include "platform/link.h"
 
 RL_LINK_ANCHOR(rl_blocks_plot)
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/link.h"
 #include "records/format.h"
 #include "reducelib/plot.h"
-#include "platform/link.h"
 
 RL_LINK_PULL(rl_blocks_plot)
 

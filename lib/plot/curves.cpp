@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/link.h"
 #include "reducelib/plot.h"
 #include "text/field.h"
-#include "platform/link.h"
 
 RL_LINK_PULL(rl_blocks_plot)
 

@@ -2,8 +2,8 @@
 // scattering curve, inside an optional enclosing circle, on a 30 x 30 grid.
 #include <cpgplot.h>
 
-#include "reducelib/plot.h"
 #include "platform/link.h"
+#include "reducelib/plot.h"
 
 RL_LINK_PULL(rl_blocks_plot)
 

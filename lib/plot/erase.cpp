@@ -3,7 +3,7 @@
 // (platform/link.h).
 #include <cpgplot.h>
 
-#include "reducelib/plot.h"
 #include "platform/link.h"
+#include "reducelib/plot.h"
 
 extern "C" RL_DEFAULT void erase_(void) { cpgpage(); }

@@ -1,9 +1,9 @@
 // Shared blocks of the raw unit, with their program-load values.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/raw.h"
 #include "text/block.h"
-#include "platform/link.h"
 
 RL_LINK_ANCHOR(rl_blocks_raw)
 
