@@ -1,8 +1,10 @@
 # Cross-build for 64-bit Windows consoles with Debian's MinGW-w64 compilers
 # (g++-mingw-w64-x86-64, gfortran-mingw-w64-x86-64), the posix-thread variant:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-# The programs run on Windows or under Wine; the runtime DLLs of the compilers
-# (RL_MINGW_RUNTIME_DIRS) must lie beside them or on the DLL search path.
+# The programs run on Windows or under Wine; the compilers' runtime DLLs
+# (libgfortran-5, libstdc++-6, libgcc_s_seh-1, libquadmath-0, libwinpthread-1;
+# `x86_64-w64-mingw32-gfortran-posix -print-file-name=NAME` finds each) must
+# lie beside them or on the DLL search path.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -17,15 +19,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Where the compilers' runtime DLLs lie (libgfortran-5, libstdc++-6,
-# libgcc_s_seh-1, libquadmath-0, libwinpthread-1).
-set(RL_MINGW_RUNTIME_DIRS
-  /usr/lib/gcc/${RL_MINGW_TRIPLET}/12-posix
-  /usr/${RL_MINGW_TRIPLET}/lib)
-
-# Tests run their programs under Wine.
-find_program(RL_WINE wine)
-if(RL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${RL_WINE})
-endif()
