@@ -58,6 +58,29 @@ QEV_DATA_PATH='Q:\nowhere\' QEV_INSTRUMENT=SA2 "$BIN/det_rawmap_caller" one > go
 check_eq "a drive that is not there: numrd's message names the file" " Currently reading : Q:\\nowhere\\004242" \
   "$(grep 'Currently reading' got.txt | sed 's/ *$//')"
 
+# On pipes, as when a program is driven by another: each prompt arrives
+# before the program waits for its reply (prompt_caller of the Linux set).
+coproc PC { exec "$BIN/prompt_caller" 2> prompt_err.txt; }
+exec 5<&"${PC[0]}" 6>&"${PC[1]}"
+bytes() { local got=""; IFS= read -r -N "$1" -t 20 got <&5; printf '%s' "$got"; }
+line() { local got=""; IFS= read -r -t 20 got <&5; printf '%s' "$got"; }
+check_eq "kbline prompt before the reply" " Q   >" "$(bytes 6)"
+echo "1 2" >&6
+check_eq "kbline result" "kbline  0   1.0   2.0" "$(line)"
+check_eq "program's own prompt before askflt waits" " values?" "$(bytes 8)"
+echo "3 4" >&6
+check_eq "askflt result" "askflt  0   3.0   4.0   0.0   0.0   0.0   0.0" "$(line)"
+check_eq "prompt after trapcy (the trap arms)" " INT >" "$(bytes 6)"
+echo "8" >&6
+check_eq "line read after it" "kbline  0   8.0" "$(line)"
+pid=$PC_PID
+eval "exec 6>&- ${PC[1]}>&-"
+check_eq "end of input ends the program" "nstop  0| INT >kbline -1" "$(line)|$(line)"
+eval "exec 5<&- ${PC[0]}<&-"
+wait $pid
+check_eq "prompt_caller exit status" 0 $?
+check_file "prompt_caller: nothing on standard error" /dev/null prompt_err.txt
+
 # fldate and filedate: a Windows file name has no trailing blanks, so the
 # name with blanks after it is the same file.
 touch -d '2009-03-05 14:03:22' old5

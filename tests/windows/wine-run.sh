@@ -16,10 +16,20 @@ IFS=':' read -ra dirs <<< "${RL_WIN_DLL_DIRS:-}"
 for d in "${dirs[@]}"; do wp="${wp:+$wp;}Z:${d//\//\\}"; done
 export WINEPATH="$wp${WINEPATH:+;$WINEPATH}" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# The server, and the prefix's services that the first program starts, keep
+# that program's pipes open, and a caller waiting for their end would wait
+# for ever: when no server runs, one is started here (lingering a minute)
+# and the services brought up by a program without pipes, under a lock.
+(
+  flock 9
+  if wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"${WINEPREFIX:-$HOME/.wine}.start-lock"
 if [ -n "${RL_WIN_LF_FILES:-}" ]; then
   mark=$(mktemp); touch "$mark"
 fi
-{ wine "$exe" "$@" 2>&1 1>&4 4>&- | tr -d '\r' >&2; } 4>&1 | tr -d '\r'
+{ wine "$exe" "$@" 2>&1 1>&4 4>&- | stdbuf -o0 tr -d '\r' >&2; } 4>&1 | stdbuf -o0 tr -d '\r'
 rc=$?
 if [ -n "${RL_WIN_LF_FILES:-}" ]; then
   find "${SCRATCH:-.}" -maxdepth 4 -type f -newer "$mark" -exec sed -i 's/\r$//' {} +
