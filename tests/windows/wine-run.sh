@@ -9,6 +9,10 @@
 # (or the current one) that the run wrote get LF line ends after it, for scripts that look at their
 # content with Linux tools (exchange.sh checks the CR LF files themselves).
 set -o pipefail
+# A write past a file size limit (ulimit -f) fails as on a full disk, as
+# the Linux callers arrange for themselves (nofsz): Windows has no signal
+# for it, and Wine would end the program on it.
+trap "" XFSZ
 here=$(dirname "$0")
 exe="$here/$(basename "$0").exe"
 wp=""
