@@ -24,7 +24,7 @@ cmake --build "$win" -j "$jobs" >/dev/null
 export WINEPREFIX="$(cd "$win" && pwd)/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+  wineboot -i </dev/null >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 fi
 wineserver -k >/dev/null 2>&1 || true
 wineserver -p </dev/null >/dev/null 2>&1 &
