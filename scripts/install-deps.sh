@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests, the benchmarks and
-# the demo need. Quiet and quick when everything is there already.
+# the demo need (with the argument "windows": also the Windows cross build
+# and Wine). Quiet and quick when everything is there already.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,10 @@ packages=(
   libyaml-dev python3-yaml
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
 )
+# With "windows": the cross compilers and Wine for scripts/test-windows.sh.
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64 gfortran-mingw-w64-x86-64 wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

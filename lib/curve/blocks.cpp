@@ -3,9 +3,12 @@
 #include <cstddef>
 
 #include "curve/names.h"
+#include "platform/link.h"
 #include "reducelib/curve.h"
-#include "text/field.h"
 #include "text/block.h"
+#include "text/field.h"
+
+RL_LINK_ANCHOR(rl_blocks_curve)
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Default usage log, for programs that bring none: it records nothing and
-// returns. Weak, so a program's own userlog wins at link time.
+// returns. A program's own userlog wins at link time (platform/link.h).
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/curve.h"
 
-extern "C" __attribute__((weak)) void userlog_(const char*, const char*, size_t, size_t) {}
+extern "C" RL_DEFAULT void userlog_(const char*, const char*, size_t, size_t) {}

@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "detector/mapfile.h"
+#include "platform/link.h"
 #include "records/format.h"
 #include "reducelib/detector.h"
 #include "reducelib/raw.h"
 #include "text/field.h"
 
-extern "C" __attribute__((weak)) void sasas_(int32_t* ierr, const int32_t* irun, char* inst,
+extern "C" RL_DEFAULT void sasas_(int32_t* ierr, const int32_t* irun, char* inst,
                                              char* rsx1, char* rsx2, int32_t* aux1, char* rsxt,
                                              int32_t* aux2, float* rawpar, int32_t* n, float* data,
                                              size_t inst_len, size_t rsx1_len, size_t rsx2_len,

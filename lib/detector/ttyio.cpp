@@ -2,8 +2,11 @@
 // the status word of the prompted-input routines.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/detector.h"
 #include "text/block.h"
+
+RL_LINK_ANCHOR(rl_blocks_ttyio)
 
 extern "C" {
 RL_BLOCK ttyio_block ttyio_ = {5, 6, 0};

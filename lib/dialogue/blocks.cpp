@@ -1,8 +1,11 @@
 // Shared blocks of the dialogue unit, with their load-time values.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/dialogue.h"
 #include "text/block.h"
+
+RL_LINK_ANCHOR(rl_blocks_dialogue)
 
 // Aligned as gfortran aligns a COMMON of the same size, so that code
 // compiled for the caller's declaration may rely on it.

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "reducelib/dialogue.h"
+#include "text/field.h"  // brings the shared blocks in (platform/link.h)
 
-// Supplied by the linking program, or the library's weak default.
+// Supplied by the linking program, or the library's default.
 extern "C" void flusht_(const int32_t* lun);
 
 namespace rl::dialogue {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "records/unit.h"
 #include "reducelib/listing.h"
 #include "text/field.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kListUnit = 1;
 constexpr std::string_view kListFile = "lis.tmp";
-constexpr char kDirCommand[13] = "ls -1       ";
 
 // Value of a text of digits. A digit that would take the value past the
 // largest integer counts as the end of the digits, so a long digit text
@@ -52,7 +52,7 @@ extern "C" void rrange_(int32_t* imin, int32_t* imax, const int32_t* ivals, cons
 }
 
 extern "C" void dircom_(char* dcmd, int dcmd_len) {
-  rl::Field(dcmd, dcmd_len).set(std::string_view(kDirCommand, 12));
+  rl::Field(dcmd, dcmd_len).set(rl::platform::dir_command());
 }
 
 extern "C" void catlog_(char* flist, int32_t* iruns, int32_t* iexts, int32_t* nfound,

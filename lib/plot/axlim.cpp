@@ -4,9 +4,12 @@
 // + lo is rounded twice.
 #include <cmath>
 
+#include "platform/link.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "reducelib/plot.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

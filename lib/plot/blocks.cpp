@@ -1,8 +1,11 @@
 // Shared blocks of the plot unit, with their program-load values.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/plot.h"
 #include "text/block.h"
+
+RL_LINK_ANCHOR(rl_blocks_plot)
 
 extern "C" {
 RL_BLOCK spltc_block spltc_ = {};

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "platform/link.h"
 #include "records/format.h"
 #include "reducelib/plot.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/link.h"
 #include "reducelib/plot.h"
 #include "text/field.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

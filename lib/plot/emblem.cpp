@@ -2,7 +2,10 @@
 // scattering curve, inside an optional enclosing circle, on a 30 x 30 grid.
 #include <cpgplot.h>
 
+#include "platform/link.h"
 #include "reducelib/plot.h"
+
+RL_LINK_PULL(rl_blocks_plot)
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Default of the view-surface clear that a linking program may supply
-// itself: a new PGPLOT page. Weak, so the program's own wins at link time.
+// itself: a new PGPLOT page. The program's own wins at link time
+// (platform/link.h).
 #include <cpgplot.h>
 
+#include "platform/link.h"
 #include "reducelib/plot.h"
 
-extern "C" __attribute__((weak)) void erase_(void) { cpgpage(); }
+extern "C" RL_DEFAULT void erase_(void) { cpgpage(); }

@@ -1,8 +1,11 @@
 // Shared blocks of the raw unit, with their program-load values.
 #include <cstddef>
 
+#include "platform/link.h"
 #include "reducelib/raw.h"
 #include "text/block.h"
+
+RL_LINK_ANCHOR(rl_blocks_raw)
 
 extern "C" {
 RL_BLOCK tofofc_block tofofc_ = {34};

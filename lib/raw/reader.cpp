@@ -1,14 +1,13 @@
 // numrd, intf, skipp: raw instrument runs read by run number.
 #include "raw/reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "records/file.h"
 #include "records/unit.h"
 #include "reducelib/raw.h"
@@ -105,8 +104,8 @@ void env_field(const char* name, char* out, int n) {
 }
 
 bool whole_file_fits(const std::string& name) {
-  struct stat st;
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileMax;
+  long long size = 0;
+  return platform::regular_file(name, size) && size <= kWholeFileMax;
 }
 
 // Head of the file, then the body; returns after the unit of tofofc is

@@ -1,35 +1,26 @@
 #include "records/file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/platform.h"
 
 namespace rl::file {
-
-namespace {
-std::string c_name(std::string_view name) { return std::string(name); }
-}  // namespace
 
 bool read_whole(std::string_view name, std::string& out) {
   out.clear();
   if (name.find('\0') != std::string_view::npos) return false;
-  int fd = ::open(c_name(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = platform::open_read(std::string(name));
   if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  long long size = 0;
+  if (!platform::regular_size(fd, size)) {
+    platform::close_fd(fd);
     return false;
   }
-  out.resize(static_cast<size_t>(st.st_size));
+  out.resize(static_cast<size_t>(size));
   size_t got = 0;
   for (;;) {
     if (got == out.size()) out.resize(out.size() + 4096);  // the file grew
-    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
+    long n = platform::read_some(fd, out.data() + got, out.size() - got);
     if (n < 0) {
-      ::close(fd);
+      platform::close_fd(fd);
       out.clear();
       return false;
     }
@@ -37,33 +28,27 @@ bool read_whole(std::string_view name, std::string& out) {
     got += static_cast<size_t>(n);
   }
   out.resize(got);
-  ::close(fd);
+  platform::close_fd(fd);
   return true;
 }
 
 bool NewFile::create(std::string_view name) {
   close();
   if (name.find('\0') != std::string_view::npos) return false;
-  fd_ = ::open(c_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fd_ = platform::create_new(std::string(name));
   return fd_ >= 0;
 }
 
 bool NewFile::put(std::string_view text) {
   if (fd_ < 0) return false;
-  while (!text.empty()) {
-    ssize_t n = ::write(fd_, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return platform::write_all(fd_, text);
 }
 
 bool NewFile::close() {
   if (fd_ < 0) return true;
-  int r = ::close(fd_);
+  bool ok = platform::close_fd(fd_);
   fd_ = -1;
-  return r == 0;
+  return ok;
 }
 
 }  // namespace rl::file

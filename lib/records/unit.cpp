@@ -1,9 +1,8 @@
 #include "records/unit.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/platform.h"
 
 extern "C" {
 void rlgw_open_(const int* unit, const char* name, const int* status, int* ios, size_t len);
@@ -24,10 +23,8 @@ int open(int unit, std::string_view name, Open how) {
   // The runtime opens a directory as an existing file, and its first read
   // then fails: for the readers a directory is no file at all.
   if (how == Open::Old || how == Open::OldReadWrite) {
-    struct stat sb;
     std::string path(name);
-    if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
-      return 21;
+    if (path.find('\0') == std::string::npos && platform::is_directory(path)) return 21;
   }
   int st = static_cast<int>(how), ios = 0;
   rlgw_open_(&unit, name.data(), &st, &ios, name.size());
@@ -86,27 +83,17 @@ void flush_all() { rlgw_flush_all_(); }
 int shell(std::string_view command) {
   flush_all();
   std::fflush(nullptr);
-  std::string cmd(command);
-  return std::system(cmd.c_str());
+  return platform::shell(std::string(command));
 }
 
-std::string shell_quote(std::string_view s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  q += '\'';
-  return q;
-}
+std::string shell_quote(std::string_view s) { return platform::shell_quote(s); }
 
 void stop(std::string_view text, int code) {
   flush_all();
   if (!text.empty()) {
     std::string line(text);
     line += '\n';
-    ssize_t r = ::write(2, line.data(), line.size());
-    (void)r;
+    platform::error_text(line);
   }
   rlgw_stop_code_(&code);
 }

@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "platform/platform.h"
+
 namespace rl {
 
 std::string date_text(std::time_t t) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return std::string(20, ' ');
+  if (!platform::local_time(t, tm)) return std::string(20, ' ');
   int year = tm.tm_year + 1900;
   char year_text[5];
   if (year >= 1000 && year <= 9999)

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/link.h"
+
+RL_LINK_PULL(rl_link_core)
+
 namespace rl {
 
 // Used length: position of the last non-blank, 0 when all blank.

@@ -1,10 +1,9 @@
 // trimmd, nowstr, fldate: the text and clock helpers of every unit.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <ctime>
 
 #include "reducelib/text.h"
+#include "platform/platform.h"
 #include "text/clock.h"
 #include "text/field.h"
 
@@ -24,7 +23,7 @@ extern "C" void fldate_(const char* fname, char* fdate, int fname_len, int fdate
   if (fname_len < 0 || fname_len > 99) return;
   char name[100] = {};
   std::memcpy(name, fname, static_cast<size_t>(fname_len));
-  struct stat st;
-  if (::stat(name, &st) != 0) return;
-  out.set(rl::date_text(st.st_mtime));
+  std::time_t t = 0;
+  if (!rl::platform::modified(name, t)) return;
+  out.set(rl::date_text(t));
 }

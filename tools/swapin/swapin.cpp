@@ -6,23 +6,17 @@
 // The pattern is handed to the shell, since expanding it is the job. Names
 // from the list and the directory typed by the user never pass through a
 // shell: mv and cp run from an argument vector, after "--", so a name holding
-// blanks, quotes, ';' or "$(...)" is moved and copied as itself.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// blanks, quotes, ';' or "$(...)" is moved and copied as itself. A Windows
+// console has none of ls, mv and cp: there the program lists, moves and
+// copies through the system itself (lib/platform).
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/platform.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "reducelib/text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -50,29 +44,17 @@ std::string used_part(const std::string& s) {
   return s.substr(0, static_cast<size_t>(n));
 }
 
-// Shows the command, then runs it to completion; its status is not looked at.
-void run(std::string_view label, std::string shown, const std::vector<std::string>& args) {
+// Shows the command, then does it; its outcome is not looked at.
+template <typename Op>
+void run(std::string_view label, std::string shown, Op op) {
   if (shown.size() < kCommandField) shown.resize(kCommandField, ' ');
   std::string line(label);
   line += shown;
   rl::unit::write(kOut, line);
   rl::unit::flush_all();
   std::fflush(nullptr);
-
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    std::string msg = "swapin: cannot run " + args[0] + ": " + std::strerror(rc) + "\n";
-    ssize_t w = ::write(2, msg.data(), msg.size());
-    (void)w;
-    return;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const std::string why = op();
+  if (!why.empty()) rl::platform::error_text("swapin: " + why + "\n");
 }
 
 // The trim answer: an integer in columns 1 to 9, column 10 ends the list.
@@ -110,7 +92,9 @@ int main() {
 
   const std::string d = dir + "/";
   const std::string list = d + "pupup.tmp";
-  rl::unit::shell("ls -1 " + pattern + " > " + rl::unit::shell_quote(list));
+  rl::unit::flush_all();
+  std::fflush(nullptr);
+  rl::platform::list_matching(pattern, list);
 
   if (rl::unit::open(kList, list, rl::unit::Open::Old) != 0) finish("Nothing to do", 0);
   int nin = 0;
@@ -134,10 +118,12 @@ int main() {
         continue;
       }
       const std::string trimmed = d + name.substr(0, name.size() - static_cast<size_t>(ido));
-      run("cmd0: ", "mv -f " + prior + " " + trimmed, {"mv", "-f", "--", prior, trimmed});
+      run("cmd0: ", "mv -f " + prior + " " + trimmed,
+          [&] { return rl::platform::move_replace(prior, trimmed); });
     } else {
-      run("cmd0: ", "mv -f " + prior + " " + prior + "-1", {"mv", "-f", "--", prior, prior + "-1"});
-      run("cmd1: ", "cp " + name + " " + target_dir, {"cp", "--", name, target_dir});
+      run("cmd0: ", "mv -f " + prior + " " + prior + "-1",
+          [&] { return rl::platform::move_replace(prior, prior + "-1"); });
+      run("cmd1: ", "cp " + name + " " + target_dir, [&] { return rl::platform::copy_into(name, target_dir); });
     }
   }
   rl::unit::close(kList);

@@ -1,13 +1,11 @@
 // tickwait: shows how long a series of pauses really takes. The default
 // build pauses n = 10000000 / u times for u / 1000 whole seconds; the
-// millisecond build (TICKWAIT_MILLISECONDS) pauses once for u milliseconds.
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
+// millisecond build (TICKWAIT_MILLISECONDS) pauses once for u milliseconds
+// (Sleep on Windows).
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "reducelib/text.h"
@@ -18,13 +16,6 @@ void show_clock() {
   char stamp[20];
   nowstr_(stamp, sizeof stamp);
   rl::unit::write(6, rl::rec::list_text(std::string_view(stamp, sizeof stamp)));
-}
-
-[[maybe_unused]] void pause_ms(int32_t ms) {
-  if (ms <= 0) return;
-  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
 }
 
 }  // namespace
@@ -41,11 +32,11 @@ int main() {
   show_clock();
 #ifdef TICKWAIT_MILLISECONDS
   (void)n;
-  pause_ms(u);  // a negative u makes no pause, as in the default build
+  rl::platform::sleep_ms(u);  // a negative u makes no pause, as in the default build
 #else
   const unsigned secs = u >= 1000 ? static_cast<unsigned>(u / 1000) : 0;
   for (int32_t i = 0; i < n; ++i)
-    if (secs > 0) sleep(secs);
+    rl::platform::sleep_seconds(secs);
 #endif
   show_clock();
   rl::unit::write(6, rl::rec::list_text("sleep finished"));
