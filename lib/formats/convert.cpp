@@ -11,6 +11,7 @@
 
 #include "formats/nxcansas.h"
 #include "formats/publish.h"
+#include "formats/text.h"
 #include "reducelib/formats.hpp"
 
 namespace reducelib {
@@ -41,25 +42,6 @@ std::vector<std::string_view> lines_of(std::string_view s, size_t most) {
     s.remove_prefix(e + 1);
   }
   return out;
-}
-
-// A line of at least two numbers and nothing else.
-bool numeric_line(std::string_view l) {
-  std::string t(l);
-  for (char& c : t)
-    if (c == ',' || c == ';' || c == '\t') c = ' ';
-  const char* p = t.c_str();
-  int n = 0;
-  for (;;) {
-    while (*p == ' ') ++p;
-    if (!*p) break;
-    char* end = nullptr;
-    std::strtod(p, &end);
-    if (end == p) return false;
-    p = end;
-    ++n;
-  }
-  return n >= 2;
 }
 
 bool is_directory(const std::string& p) {
@@ -193,10 +175,8 @@ Format detect(const std::string& path) {
     if (!in.read(sig, 8)) break;
     if (formats::has_hdf5_signature(std::string(sig, 8))) return Format::Nxcansas;
   }
-  std::string_view s = head;
-  if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-  if (s.substr(0, 31) == "# # ORSO reflectivity data file") return Format::Orso;
-  const auto lines = lines_of(s, 64);
+  if (formats::is_orso(head)) return Format::Orso;
+  const auto lines = lines_of(head, 64);
   if (lines.size() >= 4 && lines[1].substr(0, 4) == "OKR " &&
       (lines[1].substr(4, 5) == " SANS" || lines[1].substr(4, 5) == " REFX")) {
     const int version = std::atoi(std::string(lines[3].substr(0, 10)).c_str());
@@ -205,12 +185,9 @@ Format detect(const std::string& path) {
     return Format::Curve;
   }
   if (!lines.empty() && lines[0].substr(0, 8) == "RRRRRRRR") return Format::Raw;
-  size_t first = s.find_first_not_of(" \t\r\n");
-  if (first != std::string_view::npos && s[first] == '<' &&
-      s.find("SASroot") != std::string_view::npos)
-    return Format::Cansas;
-  for (auto l : lines)
-    if (numeric_line(l)) return Format::Columns;
+  if (formats::is_cansas(head)) return Format::Cansas;
+  // Last: a suite file also holds lines of numbers.
+  if (formats::is_columns(head)) return Format::Columns;
   return Format::Unknown;
 }
 
