@@ -56,6 +56,8 @@ struct Cell {
 struct Pass {
   uint32_t first = 0, count = 0;  // cells
   uint32_t tail_at = 0, tail_len = 0;  // bytes placed after the last field
+  bool uniform = false;  // fields of one numeric descriptor only, nothing placed
+  uint32_t span = 0;     // columns from the pass's start to its last field's end
 };
 
 struct Plan {

@@ -3,6 +3,9 @@
 // the writer and reader know columns and records.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -283,7 +286,7 @@ struct Reader {
   std::string_view rec;
   size_t pos = 0;
   bool comma_ends;
-  bool rec_comma = false;  // this record holds a comma: fields may end early
+  int8_t rec_comma = 0;  // this record holds a comma (fields may end early): 1, 0, or -1 not yet known
   int scale = 0;
   bool plus = false, bz = false;
 
@@ -302,11 +305,11 @@ struct Reader {
         while (n > 0 && rec[n - 1] == ' ') --n;
         rec = rec.substr(0, n);
       }
-      rec_comma = comma_ends && find_comma(rec.data(), rec.size()) < rec.size();
+      rec_comma = comma_ends ? -1 : 0;  // looked for when a field needs it
       return kOk;
     }
     rec = {};
-    rec_comma = false;
+    rec_comma = 0;
     return s == kEnd ? kEnd : kError;
   }
   int lit(const char*, size_t) { return kError; }  // no literals in an input format
@@ -320,6 +323,7 @@ struct Reader {
   std::string_view field(int w, bool numeric) {
     if (pos >= rec.size()) { pos += static_cast<size_t>(w); return {}; }
     std::string_view f = rec.substr(pos, std::min(static_cast<size_t>(w), rec.size() - pos));
+    if (numeric && rec_comma < 0) rec_comma = find_comma(rec.data(), rec.size()) < rec.size();
     if (numeric && rec_comma) {
       size_t c = find_comma(f.data(), f.size());
       if (c < f.size()) { pos += c + 1; return f.substr(0, c); }
@@ -463,6 +467,16 @@ Plan compile(const Format& f) {
     out.count = static_cast<uint32_t>(p.cells.size() - out.first);
     out.tail_at = static_cast<uint32_t>(p.bytes.size());
     out.tail_len = static_cast<uint32_t>(pre.size());
+    // One kind of number field throughout, and nothing placed.
+    const Cell* c0 = p.cells.data() + out.first;
+    out.uniform = out.count > 0 && pre.empty() && (c0->op == Op::I || c0->op == Op::E || c0->op == Op::D ||
+                                                   c0->op == Op::F);
+    for (uint32_t i = 0; i < out.count && out.uniform; ++i) {
+      const Cell& c = c0[i];
+      out.uniform = c.len == 0 && c.op == c0->op && c.w == c0->w && c.d == c0->d && c.k == c0->k &&
+                    c.bz == c0->bz && c.plus == c0->plus;
+      out.span += c.gap + static_cast<uint32_t>(c.w);
+    }
     p.bytes += pre;
     record += pre.size();
     p.record = std::max(p.record, record);
@@ -546,12 +560,56 @@ int write_plan(const Plan& p, std::span<const Out> items, std::string& out) {
   }
 }
 
+// The fields of a uniform pass read into one array as a loop, while the
+// record holds them whole and each field is one the fast way reads and
+// checks to its last column (so that no comma lies in it). Returns the
+// first cell left for the general way (end when all are read).
+const Cell* read_uniform(const Pass& pass, const Cell* c, const Cell* const end, Reader& r) {
+  if (!r.more()) return c;
+  const In& it = r.cur.cur();
+  if (!takes(c->op, it.kind) || it.count - r.cur.el < static_cast<int32_t>(pass.count) ||
+      r.rec.size() < r.pos + pass.span)
+    return c;
+  // Locals throughout: the stores into the array must not make the
+  // compiler reload the reader's state after each value.
+  const char* const start = r.rec.data() + r.pos;
+  const char* f = start;
+  const Cell* const first = c;
+  const size_t w = static_cast<size_t>(c->w);
+  if (c->op == Op::I) {
+    if (w != 8) return c;
+    int32_t* v = static_cast<int32_t*>(it.p) + r.cur.el;
+    for (; c != end; ++c, ++v) {
+      int32_t x;
+      if (!edit::get_int8(f + c->gap, x)) break;
+      *v = x;
+      f += c->gap + w;
+    }
+  } else {
+    float* v = static_cast<float*>(it.p) + r.cur.el;
+    for (; c != end; ++c, ++v) {
+      const char* q = f + c->gap;
+      size_t n = w;
+      edit::skip_blanks(q, n);
+      float x = 0.0f;
+      if (n > 0 && !edit::fast_e(q, n, x)) break;
+      *v = x;
+      f += c->gap + w;
+    }
+  }
+  r.pos += static_cast<size_t>(f - start);
+  r.cur.el += static_cast<int32_t>(c - first);
+  return c;
+}
+
 // One formatted READ under a plan, the first record already taken.
 int read_plan(const Plan& p, Reader& r) {
   const Pass* pass = &p.head;
   for (;;) {
     const Cell* c = p.cells.data() + pass->first;
-    for (const Cell* const end = c + pass->count; c != end; ++c) {
+    const Cell* const end = c + pass->count;
+    if (pass->uniform) c = read_uniform(*pass, c, end, r);
+    for (; c != end; ++c) {
       if (c->len) return kError;  // no literals in an input format
       if (!r.more()) return kOk;
       r.pos += c->gap;
@@ -602,19 +660,33 @@ int UnitSource::next(std::string_view& rec) {
   return s < 0 ? kEnd : s;
 }
 
+// Index of the first line feed or carriage return in p[0, n), or n: one
+// pass for both.
+inline size_t find_line_end(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr)));
+    if (m) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r') return i;
+  return n;
+}
+
 int TextSource::next(std::string_view& rec) {
   // Records end as the runtime ends them on a formatted read: at a line
   // feed, at a carriage return, or at both together.
   if (pos_ >= text_.size()) return kEnd;
   const char* b = text_.data() + pos_;
   const size_t left = text_.size() - pos_;
-  const char* lf = static_cast<const char*>(std::memchr(b, '\n', left));
-  size_t n = lf ? static_cast<size_t>(lf - b) : left;
-  const char* cr = static_cast<const char*>(std::memchr(b, '\r', n));
-  if (cr) n = static_cast<size_t>(cr - b);
+  const size_t n = find_line_end(b, left);
   rec = std::string_view(b, n);
   pos_ += n + 1;
-  if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  if (n < left && b[n] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   ++nread_;
   return kOk;
 }
