@@ -565,40 +565,51 @@ int write_plan(const Plan& p, std::span<const Out> items, std::string& out) {
 // checks to its last column (so that no comma lies in it). Returns the
 // first cell left for the general way (end when all are read).
 const Cell* read_uniform(const Pass& pass, const Cell* c, const Cell* const end, Reader& r) {
-  if (!r.more()) return c;
-  const In& it = r.cur.cur();
-  if (!takes(c->op, it.kind) || it.count - r.cur.el < static_cast<int32_t>(pass.count) ||
-      r.rec.size() < r.pos + pass.span)
-    return c;
-  // Locals throughout: the stores into the array must not make the
+  if (r.rec.size() < r.pos + pass.span) return c;
+  const size_t w = static_cast<size_t>(c->w);
+  const bool ints = c->op == Op::I;
+  if (ints && w != 8) return c;
+  // Locals throughout: the stores into the arrays must not make the
   // compiler reload the reader's state after each value.
   const char* const start = r.rec.data() + r.pos;
   const char* f = start;
-  const Cell* const first = c;
-  const size_t w = static_cast<size_t>(c->w);
-  if (c->op == Op::I) {
-    if (w != 8) return c;
-    int32_t* v = static_cast<int32_t*>(it.p) + r.cur.el;
-    for (; c != end; ++c, ++v) {
-      int32_t x;
-      if (!edit::get_int8(f + c->gap, x)) break;
-      *v = x;
-      f += c->gap + w;
+  bool fast = true;
+  while (c != end && fast && r.more()) {
+    const In& it = r.cur.cur();
+    if (!takes(c->op, it.kind)) break;
+    // The cells that this item's values fill.
+    const int32_t avail = it.count - r.cur.el;
+    const Cell* const stop = end - c > avail ? c + avail : end;
+    const Cell* const from = c;
+    if (ints) {
+      int32_t* v = static_cast<int32_t*>(it.p) + r.cur.el;
+      for (; c != stop; ++c, ++v) {
+        int32_t x;
+        if (!edit::get_int8(f + c->gap, x)) {
+          fast = false;
+          break;
+        }
+        *v = x;
+        f += c->gap + w;
+      }
+    } else {
+      float* v = static_cast<float*>(it.p) + r.cur.el;
+      for (; c != stop; ++c, ++v) {
+        const char* q = f + c->gap;
+        size_t n = w;
+        edit::skip_blanks(q, n);
+        float x = 0.0f;
+        if (n > 0 && !edit::fast_e(q, n, x)) {
+          fast = false;
+          break;
+        }
+        *v = x;
+        f += c->gap + w;
+      }
     }
-  } else {
-    float* v = static_cast<float*>(it.p) + r.cur.el;
-    for (; c != end; ++c, ++v) {
-      const char* q = f + c->gap;
-      size_t n = w;
-      edit::skip_blanks(q, n);
-      float x = 0.0f;
-      if (n > 0 && !edit::fast_e(q, n, x)) break;
-      *v = x;
-      f += c->gap + w;
-    }
+    r.cur.el += static_cast<int32_t>(c - from);
   }
   r.pos += static_cast<size_t>(f - start);
-  r.cur.el += static_cast<int32_t>(c - first);
   return c;
 }
 
@@ -670,6 +681,13 @@ inline size_t find_line_end(const char* p, size_t n) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr)));
     if (m) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  }
+  if (i < n && n >= 16) {  // the last 16 bytes, the ones looked at already masked out
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr))));
+    const unsigned fresh = m >> (16 - (n - i));
+    return fresh ? i + static_cast<size_t>(__builtin_ctz(fresh)) : n;
   }
 #endif
   for (; i < n; ++i)
