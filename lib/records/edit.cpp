@@ -215,6 +215,41 @@ int put_fixed(char* b, float x, int w, int d, int k, bool plus) {
   return width;
 }
 
+// The common layout of an E field (k of 0 or 1, the exponent's letter and
+// two digits, at most 32 columns), placed with stores of fixed length: the
+// buffer has room past the field for what they write beyond it.
+int lay_exp(char* b, const char* sig, int p, int ex, int w, int d, int k, char letter, bool sg, bool neg) {
+  int full = sg + d + 2 + 4;  // sign, 0.ddd or d.ddd (one digit more), E+xx
+  bool zero = k == 0;
+  if (full > w) {
+    if (k == 0 && full - 1 <= w) {
+      zero = false;
+      --full;
+    } else {
+      return stars(b, w);
+    }
+  }
+  std::memcpy(b, "                                ", 32);
+  char* o = b + (w - full);
+  if (sg) *o++ = neg ? '-' : '+';
+  if (k == 1) {
+    *o++ = sig[0];
+    *o++ = '.';
+    std::memcpy(o, sig + 1, 8);  // p - 1 digits, and some of the scratch after them
+    o += p - 1;
+  } else {
+    if (zero) *o++ = '0';
+    *o++ = '.';
+    std::memcpy(o, sig, 16);  // p digits, and some of the scratch after them
+    o += p;
+  }
+  const int ax = ex < 0 ? -ex : ex;
+  o[0] = letter;
+  o[1] = ex < 0 ? '-' : '+';
+  std::memcpy(o + 2, kDigits2 + 2 * ax, 2);
+  return w;
+}
+
 int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus) {
   if (k <= 0 ? !(-d < k) : !(k < d + 2)) return -1;
   if (!std::isfinite(x)) return special(b, x, w, plus);
@@ -249,10 +284,12 @@ int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus
     if (eneg) X = -X;
     ex = X + 1 - k;
   }
+  int ax = ex < 0 ? -ex : ex;
+  if ((k == 0 || k == 1) && e < 0 && ax <= 99 && w <= 32 && p <= 9)
+    return lay_exp(b, sig, p, ex, w, d, k, letter, neg || plus, neg);
   // Exponent field.
   char ef[16];
   int ne = 0;
-  int ax = ex < 0 ? -ex : ex;
   if (e < 0) {
     if (ax <= 99) {
       ef[ne++] = letter;
