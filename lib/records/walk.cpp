@@ -497,14 +497,17 @@ int write_plan(const Plan& p, std::span<const Out> items, std::string& out) {
   const size_t room = p.record + p.scratch;
   if (line.size() < room) line.resize(room);
   char* const buf = line.data();
-  // The records the values fill, reserved at once.
+  // The records the values fill, reserved at once; a text that must grow
+  // gets room for as much again (a map's errors after its data), which
+  // costs no memory until it is written.
   uint64_t values = 0;
   for (const Out& o : items) values += static_cast<uint64_t>(o.count);
   if (p.cycle.count > 0) {
     const uint64_t more = values > p.head.count ? values - p.head.count : 0;
     const uint64_t records = 1 + (more + p.cycle.count - 1) / p.cycle.count;
     const uint64_t bytes = records * (p.record + 1);
-    if (bytes <= (uint64_t{1} << 31)) out.reserve(out.size() + static_cast<size_t>(bytes));
+    if (out.size() + bytes > out.capacity() && bytes <= (uint64_t{1} << 30))
+      out.reserve(out.size() + 2 * static_cast<size_t>(bytes));
   }
   Cursor<Out> cur{items};
   const char* const bytes = p.bytes.data();
