@@ -3,8 +3,10 @@
 prints, for each operation and size, the library's median time against its
 two peers measured in the same run: library / bare loop and gfortran / library.
 
-  bench/ratios.py BUILD_DIR [REPETITIONS]      runs them in a scratch folder
-  bench/ratios.py --json FILE.json ...         tables of earlier runs
+  bench/ratios.py BUILD_DIR [REPETITIONS]      runs them in a scratch folder (medians of
+                                               REPETITIONS, 11 by default, interleaved) and
+                                               keeps their JSON output in this folder
+  bench/ratios.py --json FILE.json ...         the table of earlier runs
 """
 import json
 import os
