@@ -122,6 +122,20 @@ inline void skip_blanks(const char*& p, size_t& w) {
 // field, which the general way reads.
 inline bool get_int8(const char* p, int32_t& out) {
   const uint64_t x = load8(p);
+  // Blanks, then digits: with the blanks made zeros, eight digits whose
+  // columns were blanks only before the first digit.
+  const uint64_t zeros = x | 0x1010101010101010ull;
+  if (all_digits(zeros)) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t t = x ^ 0x2020202020202020ull;
+    const uint64_t blank = ~(((t & kLow7) + kLow7) | t) & kHigh;
+    const uint64_t not_digit = (~x & 0x1010101010101010ull) << 3;
+    if (not_digit == blank && (blank & (0 - (~blank & kHigh))) == 0) {
+      out = static_cast<int32_t>(eight_digits(zeros));
+      return true;
+    }
+  }
+  // A sign after the blanks.
   const unsigned b = lead_blanks(x);
   if (b == 8) {
     out = 0;

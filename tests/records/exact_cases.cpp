@@ -202,6 +202,18 @@ void read_cases() {
     const std::string fmt = "(E" + std::to_string(t.size() + i % 3) + "." + std::to_string(sig - 1) + ")";
     one(2, 1, 0, fmt, std::string(i % 3, ' ') + t);
   }
+  // Integer fields of 8 columns as counts are written (blanks, then digits)
+  // and damaged: a sign, a blank, a comma or a character near the digits
+  // (! ( ) . / differ from digits in one bit) at random columns.
+  const char odd[] = " -+,!()./:";
+  for (int i = 0; i < 3000; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%8d", static_cast<int>(rng() % 100000000) >> (rng() % 24));
+    std::string t(b);
+    for (int k = static_cast<int>(rng() % 4) - 1; k > 0; --k) t[rng() % 8] = odd[rng() % (sizeof odd - 1)];
+    one(1, 1, 0, "(I8)", t);
+    if (i % 10 == 0) one(1, 2, 0, "(10i8)", t + t);
+  }
   // Several fields, short records, commas in a record.
   one(1, 2, 0, "(2I5)", "12,34");
   one(1, 2, 0, "(2I5)", "   12   ");
