@@ -493,7 +493,7 @@ Plan compile(const Format& f) {
 
 // Records of the values under a plan: the same bytes as the walker's.
 int write_plan(const Plan& p, std::span<const Out> items, std::string& out) {
-  static std::vector<char> line;  // the callers run on one thread
+  thread_local std::vector<char> line;  // one per thread (the engine may serve several)
   const size_t room = p.record + p.scratch;
   if (line.size() < room) line.resize(room);
   char* const buf = line.data();
