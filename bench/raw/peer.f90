@@ -87,7 +87,7 @@ subroutine peerrd(ierr, fname, inst, idnt10, idnt20, ntext, text, nrp1, rpar1, n
     read(34, '(10i8)', iostat=ios) nlast, nskip
     if (ios /= 0 .or. nlast < 0) goto 90
     call pskip(nskip)
-    if (ncount + nlast > 262100) goto 90
+    if (ncount + nlast > 262144) goto 90
     read(34, '(10i8)', iostat=ios) (counts(ncount + i), i = 1, nlast)
     if (ios /= 0) goto 90
     ncount = ncount + nlast

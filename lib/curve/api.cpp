@@ -66,7 +66,7 @@ Error read_refusal(Kept& r, const std::string& path, const cv::Head* h, bool inv
 Result<Curve> read(const std::string& path, const ReadLimits& limits) {
   Kept r(kStep);
   r.at(" opening file");
-  std::string buf;
+  rl::file::Bytes buf;
   if (path.find('\0') != std::string::npos || !rl::file::read_whole(path, buf))
     return read_refusal(r, path, nullptr, false);
 

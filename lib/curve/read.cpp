@@ -40,7 +40,7 @@ int32_t read_curve(Call& c, char* title, int title_len, float* par, int32_t* npt
   c.build_name(settings.mode != 1 ? 'r' : 'g');
   c.at(" opening file");
   const int lun = qcurvy_.lun;
-  std::string buf;
+  file::Bytes buf;
   // Whole-file path: the unit ends closed, as after an open and a close.
   if (lun >= 0 && file::read_whole(std::string_view(c.name, 11), buf)) {
     unit::close(lun);

@@ -64,7 +64,7 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   // still connected (a header-only read not closed) is closed first, so
   // every read starts at record 1.
   if (rl::unit::connected(unit)) rl::unit::close(unit);
-  std::string whole;
+  rl::file::Bytes whole;
   int how = !header_only && rl::file::read_whole(name, whole) ? 0 : 1;
   if (how == 1 && rl::unit::open(unit, name, rl::unit::Open::Old) != 0) how = -1;
   if (how < 0) {

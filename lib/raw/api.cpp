@@ -29,7 +29,7 @@ Result<RawRun> read(const std::string& path, const ReadLimits& limits) {
     return st.error(path);
   };
   st.at("opening file");
-  std::string buf;
+  rl::file::Bytes buf;
   if (path.find('\0') != std::string::npos || !rl::file::read_whole(path, buf)) return refused();
 
   RawRun run;

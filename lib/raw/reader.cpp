@@ -312,7 +312,7 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
   if (whole) {
     // The unit is left as the record-by-record path leaves it: closed.
     unit::close(unit);
-    std::string data;
+    file::Bytes data;
     if (!file::read_whole(name, data)) data.clear();
     rec::TextSource src(data);
     read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,

@@ -54,6 +54,66 @@ int special(char* b, float x, int w, bool plus) {
   return right(b, w, t, n);
 }
 
+// Exact powers of ten in double precision.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint32_t kPow10u[] = {1,      10,      100,      1000,      10000,
+                                100000, 1000000, 10000000, 100000000, 1000000000};
+
+// round(t) for a t that one correctly rounded operation on an exact power of
+// ten gave: its error is below half a unit in the last place, far below the
+// margin, so every rounding but a tie or near-tie is decided here. False
+// for those, which the exact way decides.
+inline bool round_scaled(double t, uint32_t& n) {
+  const uint32_t q = static_cast<uint32_t>(t);
+  const double frac = t - q;  // exact
+  if (frac > 0.5 - 1e-6 && frac < 0.5 + 1e-6) return false;
+  n = q + (frac > 0.5);
+  return true;
+}
+
+// The p significant digits (p <= 9) of v (finite, above 0) rounded to
+// nearest, as n with 10^(p-1) <= n < 10^p, and the decimal exponent x of the
+// first digit. False when the fast way cannot decide (near a tie, or v too
+// far from 1 for an exact power of ten to scale it).
+bool round_significant(double v, int p, uint32_t& n, int& x) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  x = (e2 * 78913) >> 18;  // floor(e2 log10 2): the exponent, or one below it
+  for (int tries = 0; tries < 2; ++tries) {
+    const int s = x - p + 1;
+    if (s < -22 || s > 22) return false;
+    const double t = s <= 0 ? v * kPow10[-s] : v / kPow10[s];
+    if (t >= kPow10[p]) {
+      ++x;
+      continue;
+    }
+    if (!round_scaled(t, n)) return false;
+    if (n == kPow10u[p]) {  // rounded up to the next decade
+      n = kPow10u[p - 1];
+      ++x;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The digits of round(v * 10^prec) as to_chars gives them in fixed form
+// without the point: at least prec + 1 digits, zeros in front. 0 when the
+// fast way cannot decide.
+int fixed_digits_fast(double v, int prec, char* out) {
+  if (prec > 22) return 0;
+  const double t = v * kPow10[prec];
+  if (!(t < 2147483648.0)) return 0;
+  uint32_t n;
+  if (!round_scaled(t, n)) return 0;
+  const int nd = std::max(digit_count(n), prec + 1);
+  std::memset(out, '0', static_cast<size_t>(nd));
+  put_digits(out + nd, n);
+  return nd;
+}
+
 // The digits of round(|x| * 10^prec) for prec < 0, exact: ties to even.
 int scaled_digits(double v, int prec, char* out) {
   char t[160];
@@ -106,7 +166,9 @@ int put_fixed(char* b, float x, int w, int d, int k, bool plus) {
   char* dig = b + w + d + 300;  // scratch after the widest field
   int nd;
   int prec = d + k;
-  if (prec >= 0) {
+  if (prec >= 0 && (nd = fixed_digits_fast(v, prec, dig)) > 0) {
+    // the common value, rounded without a decimal text
+  } else if (prec >= 0) {
     auto r = std::to_chars(dig + 1, dig + 1 + 100 + prec, v, std::chars_format::fixed, prec);
     char* s = dig + 1;
     nd = 0;
@@ -153,6 +215,41 @@ int put_fixed(char* b, float x, int w, int d, int k, bool plus) {
   return width;
 }
 
+// The common layout of an E field (k of 0 or 1, the exponent's letter and
+// two digits, at most 32 columns), placed with stores of fixed length: the
+// buffer has room past the field for what they write beyond it.
+int lay_exp(char* b, const char* sig, int p, int ex, int w, int d, int k, char letter, bool sg, bool neg) {
+  int full = sg + d + 2 + 4;  // sign, 0.ddd or d.ddd (one digit more), E+xx
+  bool zero = k == 0;
+  if (full > w) {
+    if (k == 0 && full - 1 <= w) {
+      zero = false;
+      --full;
+    } else {
+      return stars(b, w);
+    }
+  }
+  std::memcpy(b, "                                ", 32);
+  char* o = b + (w - full);
+  if (sg) *o++ = neg ? '-' : '+';
+  if (k == 1) {
+    *o++ = sig[0];
+    *o++ = '.';
+    std::memcpy(o, sig + 1, 8);  // p - 1 digits, and some of the scratch after them
+    o += p - 1;
+  } else {
+    if (zero) *o++ = '0';
+    *o++ = '.';
+    std::memcpy(o, sig, 16);  // p digits, and some of the scratch after them
+    o += p;
+  }
+  const int ax = ex < 0 ? -ex : ex;
+  o[0] = letter;
+  o[1] = ex < 0 ? '-' : '+';
+  std::memcpy(o + 2, kDigits2 + 2 * ax, 2);
+  return w;
+}
+
 int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus) {
   if (k <= 0 ? !(-d < k) : !(k < d + 2)) return -1;
   if (!std::isfinite(x)) return special(b, x, w, plus);
@@ -161,8 +258,13 @@ int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus
   int p = k <= 0 ? d + k : d + 1;  // significant digits shown
   char* sig = b + w + d + 300;
   int ex = 0;
+  uint32_t n;
+  int X;
   if (v == 0) {
     std::memset(sig, '0', static_cast<size_t>(p));
+  } else if (p <= 9 && round_significant(v, p, n, X)) {
+    put_digits(sig + p, n);
+    ex = X + 1 - k;
   } else {
     char* t = sig + p + 8;
     auto r = std::to_chars(t, t + p + 40, v, std::chars_format::scientific, p - 1);
@@ -182,10 +284,12 @@ int put_exp(char* b, float x, int w, int d, int e, int k, char letter, bool plus
     if (eneg) X = -X;
     ex = X + 1 - k;
   }
+  int ax = ex < 0 ? -ex : ex;
+  if ((k == 0 || k == 1) && e < 0 && ax <= 99 && w <= 32 && p <= 9)
+    return lay_exp(b, sig, p, ex, w, d, k, letter, neg || plus, neg);
   // Exponent field.
   char ef[16];
   int ne = 0;
-  int ax = ex < 0 ? -ex : ex;
   if (e < 0) {
     if (ax <= 99) {
       ef[ne++] = letter;
@@ -319,64 +423,10 @@ bool to_float(const char* first, const char* last, float& v) {
   return true;
 }
 
-// The common field, taken without copying: [sign] digits [. digits]
-// [exponent], no blank and no other letter. False sends it the general way
-// below, which also decides every refusal.
-static bool fast_real(const char* p, size_t w, int d, int k, float& out) {
-  const char* const e = p + w;
-  bool neg = false;
-  if (*p == '-' || *p == '+') {
-    neg = *p == '-';
-    ++p;
-  }
-  uint64_t mant = 0;
-  int sig = 0, nfrac = 0;
-  bool dp = false, any = false;
-  for (; p < e; ++p) {
-    unsigned c = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-    if (c <= 9) {
-      any = true;
-      if (dp) ++nfrac;
-      if (mant || c) {
-        if (++sig > 19) return false;
-        mant = mant * 10 + c;
-      }
-    } else if (*p == '.' && !dp) {
-      dp = true;
-    } else {
-      break;
-    }
-  }
-  if (!any) return false;
-  long long ex;
-  if (p < e) {
-    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') ++p;
-    else if (*p != '+' && *p != '-') return false;
-    bool eneg = false;
-    if (p < e && (*p == '+' || *p == '-')) {
-      eneg = *p == '-';
-      ++p;
-    }
-    if (p == e || e - p > 4) return false;
-    int x = 0;
-    for (; p < e; ++p) {
-      unsigned c = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-      if (c > 9) return false;
-      x = x * 10 + static_cast<int>(c);
-    }
-    ex = eneg ? -x : x;
-  } else {
-    ex = -k;
-  }
-  if (!dp) ex -= d;
-  if (mant == 0) {
-    out = neg ? -0.0f : 0.0f;
-    return true;
-  }
+bool scaled_real(uint64_t mant, long long e10, bool neg, float& out) {
   static constexpr double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const long long e10 = ex - nfrac;
   if (mant > (1ull << 53) || e10 < -22 || e10 > 22) return false;
   // One rounding to double; the same float as the exact value unless it lies
   // exactly halfway between two floats (then the general way decides).
@@ -390,12 +440,7 @@ static bool fast_real(const char* p, size_t w, int d, int k, float& out) {
   return true;
 }
 
-int get_real(std::string_view f, int d, int k, bool bz, float& out) {
-  const char* p = f.data();
-  size_t w = f.size();
-  while (w > 0 && *p == ' ') { ++p; --w; }
-  if (w == 0) { out = 0.0f; return 0; }
-  if (fast_real(p, w, d, k, out)) return 0;
+int get_real_general(const char* p, size_t w, int d, int k, bool bz, float& out) {
   char small[256];
   std::string big;
   char* buf = small;

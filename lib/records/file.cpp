@@ -1,35 +1,87 @@
 #include "records/file.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace rl::file {
 
-bool read_whole(std::string_view name, std::string& out) {
-  out.clear();
-  if (name.find('\0') != std::string_view::npos) return false;
+namespace {
+
+// A regular file opened for reading, or -1 (with nothing left open).
+int open_regular(std::string_view name, size_t& size) {
+  if (name.find('\0') != std::string_view::npos) return -1;
   int fd = platform::open_read(std::string(name));
-  if (fd < 0) return false;
-  long long size = 0;
-  if (!platform::regular_size(fd, size)) {
+  if (fd < 0) return -1;
+  long long st = 0;
+  if (!platform::regular_size(fd, st)) {
     platform::close_fd(fd);
-    return false;
+    return -1;
   }
-  out.resize(static_cast<size_t>(size));
+  size = static_cast<size_t>(st);
+  return fd;
+}
+
+// Reads fd to its end into the storage that room(n) provides (n bytes at
+// least, what was read before kept): the size the file had when opened,
+// and more only for a file that grows while it is read (the end is probed
+// aside, so that a full buffer is not grown and copied to find it). The
+// bytes read, or -1 on a read error; fd is closed.
+template <class Room>
+long long read_all(int fd, size_t cap, Room room) {
+  char* buf = room(cap);
   size_t got = 0;
+  long n;
   for (;;) {
-    if (got == out.size()) out.resize(out.size() + 4096);  // the file grew
-    long n = platform::read_some(fd, out.data() + got, out.size() - got);
-    if (n < 0) {
-      platform::close_fd(fd);
-      out.clear();
-      return false;
+    if (got == cap) {
+      char probe[4096];
+      n = platform::read_some(fd, probe, sizeof probe);
+      if (n <= 0) break;
+      buf = room(cap = cap + cap / 2 + sizeof probe);
+      std::memcpy(buf + got, probe, static_cast<size_t>(n));
+    } else {
+      n = platform::read_some(fd, buf + got, cap - got);
+      if (n <= 0) break;
     }
-    if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  out.resize(got);
   platform::close_fd(fd);
+  return n < 0 ? -1 : static_cast<long long>(got);
+}
+
+}  // namespace
+
+bool read_whole(std::string_view name, Bytes& out) {
+  out.clear();
+  size_t size = 0;
+  const int fd = open_regular(name, size);
+  if (fd < 0) return false;
+  std::unique_ptr<char[]> buf;
+  size_t held = 0;
+  const long long got = read_all(fd, size, [&](size_t n) {
+    std::unique_ptr<char[]> b(new char[n ? n : 1]);  // not cleared: about to be read into
+    if (held) std::memcpy(b.get(), buf.get(), held);
+    buf = std::move(b);
+    held = n;
+    return buf.get();
+  });
+  if (got < 0) return false;
+  out.buf_ = std::move(buf);
+  out.size_ = static_cast<size_t>(got);
   return true;
+}
+
+bool read_whole(std::string_view name, std::string& out) {
+  out.clear();
+  size_t size = 0;
+  const int fd = open_regular(name, size);
+  if (fd < 0) return false;
+  const long long got = read_all(fd, size, [&](size_t n) {
+    out.resize(n);
+    return out.data();
+  });
+  out.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return got >= 0;
 }
 
 bool NewFile::create(std::string_view name) {

@@ -3,14 +3,35 @@
 // file size limit, so a writer that must never lose data without a message
 // writes its bytes here, with every write and the close checked.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace rl::file {
 
+// The bytes of a whole file, read into storage that is not cleared first.
+class Bytes {
+ public:
+  const char* data() const { return buf_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  operator std::string_view() const { return {buf_.get(), size_}; }
+  void clear() {
+    buf_.reset();
+    size_ = 0;
+  }
+
+ private:
+  friend bool read_whole(std::string_view name, Bytes& out);
+  std::unique_ptr<char[]> buf_;
+  size_t size_ = 0;
+};
+
 // The whole of a regular file; false when it cannot be opened or is not a
 // regular file (a pipe, a directory), so that the caller takes the unit path.
 // The open does not wait for the writer of a pipe.
+bool read_whole(std::string_view name, Bytes& out);
 bool read_whole(std::string_view name, std::string& out);
 
 // A new file, created only when the name is free (also when another program

@@ -217,6 +217,8 @@ Format parse_format(std::string_view text) {
     f.ins.clear();
     f.lits.clear();
     f.revert = 0;
+  } else {
+    f.plan = compile_plan(f);
   }
   return f;
 }

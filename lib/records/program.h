@@ -39,6 +39,40 @@ inline bool is_data(Op op) {
   return op == Op::A || op == Op::I || op == Op::F || op == Op::E || op == Op::D || op == Op::G;
 }
 
+class Format;
+
+// A format whose records hold only fixed-width fields, literals and skipped
+// columns, compiled once: the fields of one pass from the start and of one
+// pass from the point of reversion, each with what stands before it. A long
+// list then runs as a loop over records, without the walker.
+struct Cell {
+  Op op;           // A, I, F, E, D or G; A always with its width
+  bool plus, bz;   // sign and blank modes in force
+  int32_t w, d, e, k;
+  uint32_t at, len;  // bytes placed before the field (Plan::bytes[at, at + len))
+  uint32_t gap;      // columns skipped after them, just before the field
+};
+
+struct Pass {
+  uint32_t first = 0, count = 0;  // cells
+  uint32_t tail_at = 0, tail_len = 0;  // bytes placed after the last field
+  bool uniform = false;  // fields of one numeric descriptor only, nothing placed
+  uint32_t span = 0;     // columns from the pass's start to its last field's end
+};
+
+struct Plan {
+  bool ok = false;
+  std::vector<Cell> cells;
+  std::string bytes;
+  Pass head, cycle;   // from the start; from the point of reversion
+  size_t record = 0;  // bytes of the longest record a pass makes
+  size_t scratch = 0; // room that the editing of one field needs past it
+};
+
+// The plan of a parsed format (ok false when it has none: T, TL, '/', ':',
+// '$', fields of the item's width, or a pass too long to be worth one).
+Plan compile_plan(const Format& f);
+
 class Format {
  public:
   std::vector<Ins> ins;
@@ -49,6 +83,7 @@ class Format {
   // An internal record is read without its trailing blanks unless the
   // format holds a '/' or a 'B' anywhere (the runtime's rule).
   bool trim_internal = true;
+  Plan plan;
 };
 
 // Limits that keep any format text safe to parse and use.

@@ -1,9 +1,11 @@
 // The record engine on the layouts the library's files and messages use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,72 @@ TEST(List, TheDialogueLines) {
   rec::TextSource d("\n  \n 5\n");  // goes on over records
   ASSERT_EQ(rec::read_list({rec::I(k)}, d), rec::kOk);
   EXPECT_EQ(k, 5);
+}
+
+// A format of fixed fields runs as a compiled plan; the same format with a
+// ':' before its closing parenthesis (which changes nothing of what it
+// edits) runs under the walker. Both must give every byte, value, refusal
+// and record alike: lists that end anywhere in a record, values of the
+// wrong kind, and records damaged by commas, cuts and bad characters.
+TEST(Plan, EditsAndReadsAsTheWalker) {
+  const char* formats[] = {"(8(1x,1PE10.3))", "(10i8)",        "(3(1PE14.6,1X))",         "(5E16.8)",
+                           "(8I10)",          "(8(1x,E10.3))", "(I5,' lines',2(F6.2,1X))", "(SP,2(I4,E12.3))",
+                           "(1P,3G12.4)",     "(2X,A6,I3)",    "('<',I3,'>')",             "(BZ,3I4)",
+                           "(8(I9,1X))",      "(F10.4,3X,A6)"};
+  std::mt19937 g(5);
+  std::uniform_real_distribution<float> mag(-4, 5);
+  std::vector<float> rv(40);
+  std::vector<int32_t> iv(40);
+  for (size_t i = 0; i < rv.size(); ++i) {
+    rv[i] = (g() % 3 == 0 ? -1.0f : 1.0f) * (g() % 9 == 0 ? 0.0f : std::pow(10.0f, mag(g)));
+    iv[i] = static_cast<int32_t>(g() % 2000001) - 1000000;
+  }
+  const std::string texts(40 * 6, 'q');
+  for (const char* f : formats) {
+    std::string walker(f);
+    walker.insert(walker.size() - 1, ",:");
+    for (int n : {0, 1, 2, 3, 7, 8, 9, 17, 25}) {
+      const int a = n / 3, b = n / 3;
+      const std::vector<std::vector<rec::Out>> lists = {
+          {rec::Rs(rv.data(), n)},
+          {rec::Is(iv.data(), n)},
+          {rec::Is(iv.data(), a), rec::Rs(rv.data(), b), rec::As(texts.data(), 6, n - a - b)}};
+      for (size_t l = 0; l < lists.size(); ++l) {
+        std::string planned, walked;
+        const std::span<const rec::Out> items(lists[l]);
+        const int sp = rec::write(rec::format(f), items, planned);
+        const int sw = rec::write(rec::format(walker), items, walked);
+        ASSERT_EQ(sp, sw) << f << " n=" << n << " list " << l;
+        ASSERT_EQ(planned, walked) << f << " n=" << n << " list " << l;
+        if (sp != rec::kOk || l == 2) continue;
+        // Read back, whole and damaged, with both.
+        for (int damage = 0; damage < 6; ++damage) {
+          std::string text = planned + "9 9 9\n";
+          if (damage && text.size() > 2) {
+            const size_t at = g() % (text.size() - 1);
+            if (damage == 1) text[at] = ',';
+            if (damage == 2) text.erase(at, 1 + g() % 7);
+            if (damage == 3 && text[at] != '\n') text[at] = 'x';
+            if (damage == 4 && text[at] != '\n') text[at] = ' ';
+            if (damage == 5) text.insert(at, "\n");
+          }
+          std::vector<float> r1(static_cast<size_t>(n) + 1, -9), r2 = r1;
+          std::vector<int32_t> i1(static_cast<size_t>(n) + 1, -9), i2 = i1;
+          rec::TextSource s1(text), s2(text);
+          const bool reals = l == 0;
+          const rec::In into1 = reals ? rec::Rs(r1.data(), n) : rec::Is(i1.data(), n);
+          const rec::In into2 = reals ? rec::Rs(r2.data(), n) : rec::Is(i2.data(), n);
+          const int rp = rec::read(f, {into1}, s1), rw = rec::read(walker, {into2}, s2);
+          ASSERT_EQ(rp, rw) << f << " [" << text << "]";
+          EXPECT_EQ(s1.records_read(), s2.records_read()) << f << " [" << text << "]";
+          for (size_t k = 0; k < r1.size(); ++k) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(r1[k]), std::bit_cast<uint32_t>(r2[k])) << f << " [" << text << "] #" << k;
+            EXPECT_EQ(i1[k], i2[k]) << f << " [" << text << "] #" << k;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Power, ClassicSinglePrecisionEvaluation) {

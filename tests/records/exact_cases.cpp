@@ -2,6 +2,7 @@
 //   write_cases.txt: blocks "kind / format / count / values" (kind R: real
 //     bits as an integer, I: an integer, A: a length line then a text line);
 //   read_cases.txt: "kind count textlen / format / record length / record".
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -38,6 +39,26 @@ std::vector<uint32_t> reals_for(int d) {
       add(x);
       add(-x);
     }
+  // Next to a decimal half: the float nearest to (n + 1/2) 10^s and its
+  // neighbours, for the last of d and of d + 1 significant digits (E, 1PE)
+  // and for the last of d decimals (F).
+  for (int i = 0; i < 240; ++i) {
+    const int digits = std::min(9, std::max(1, d + i % 2));
+    double n, scale;
+    if (i % 3 == 2) {
+      n = static_cast<double>(rng() % 10000000);
+      scale = std::pow(10.0, -d);
+    } else {
+      const double lo = std::pow(10.0, digits - 1);
+      n = lo + static_cast<double>(rng() % static_cast<uint64_t>(9 * lo));
+      scale = std::pow(10.0, static_cast<int>(rng() % 25) - 12 - digits + 1);
+    }
+    const float x = static_cast<float>((n + 0.5) * scale);
+    for (float y : {x, std::nextafter(x, 0.0f), std::nextafter(x, INFINITY)}) {
+      add(y);
+      add(-y);
+    }
+  }
   // Neighbours of powers of ten and of the rounding edges for d digits.
   for (int p = -12; p <= 12; ++p) {
     float t = static_cast<float>(std::pow(10.0, p));
@@ -158,6 +179,40 @@ void read_cases() {
     std::string t = number_text();
     one(2, 1, 0, i % 2 ? "(E16.8)" : "(F10.4)", t);
     if (i % 4 == 0) one(2, 1, 0, "(E30.8)", t);
+  }
+  // Texts in the shapes the runtime writes E and 1PE fields in (d.ddd and
+  // 0.dddd before the exponent), next to the midpoint of two floats, so that
+  // the last digits decide the rounding.
+  std::uniform_int_distribution<uint32_t> normal(0x0D000000u, 0x72000000u);  // about 1e-30 to 1e30
+  for (int i = 0; i < 3000; ++i) {
+    const float f = std::bit_cast<float>(normal(rng));
+    const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+    const int sig = 4 + i % 5;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*E", sig - 1, mid);
+    std::string t = b;
+    if (i % 7 == 3) {  // 0.ddddddddE+xx: the same digits one decade up
+      std::snprintf(b, sizeof b, "%.7E", mid);
+      std::string digits = std::string(1, b[0]) + std::string(b + 2, 7);
+      const int ex = std::atoi(b + 10) + 1;
+      std::snprintf(b, sizeof b, "0.%sE%c%02d", digits.c_str(), ex < 0 ? '-' : '+', ex < 0 ? -ex : ex);
+      t = b;
+    }
+    if (rng() & 1) t = "-" + t;
+    const std::string fmt = "(E" + std::to_string(t.size() + i % 3) + "." + std::to_string(sig - 1) + ")";
+    one(2, 1, 0, fmt, std::string(i % 3, ' ') + t);
+  }
+  // Integer fields of 8 columns as counts are written (blanks, then digits)
+  // and damaged: a sign, a blank, a comma or a character near the digits
+  // (! ( ) . / differ from digits in one bit) at random columns.
+  const char odd[] = " -+,!()./:";
+  for (int i = 0; i < 3000; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%8d", static_cast<int>(rng() % 100000000) >> (rng() % 24));
+    std::string t(b);
+    for (int k = static_cast<int>(rng() % 4) - 1; k > 0; --k) t[rng() % 8] = odd[rng() % (sizeof odd - 1)];
+    one(1, 1, 0, "(I8)", t);
+    if (i % 10 == 0) one(1, 2, 0, "(10i8)", t + t);
   }
   // Several fields, short records, commas in a record.
   one(1, 2, 0, "(2I5)", "12,34");

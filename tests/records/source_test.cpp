@@ -37,15 +37,43 @@ TEST(TextSource, EndsRecordsAsTheRuntimeDoes) {
     ASSERT_TRUE(rl::file::read_whole(name, whole));
     rec::TextSource mem(whole);
     EXPECT_EQ(records(mem), want);
+    // The same bytes in storage that is not cleared first.
+    rl::file::Bytes bytes;
+    ASSERT_TRUE(rl::file::read_whole(name, bytes));
+    EXPECT_EQ(std::string_view(bytes), whole);
+    rec::TextSource raw(bytes);
+    EXPECT_EQ(records(raw), want);
+  }
+  std::remove(name.c_str());
+}
+
+// Files of a size that fills the first read exactly, and a large one: the
+// end is found without losing or doubling a byte.
+TEST(WholeFile, EveryByteOfFilesOfAnySize) {
+  const std::string name = "whole_test_" + std::to_string(::getpid()) + ".txt";
+  for (size_t n : {size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{1} << 20}) {
+    std::string text(n, 'x');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i * 7 % 26);
+    { std::ofstream(name, std::ios::binary) << text; }
+    rl::file::Bytes bytes;
+    ASSERT_TRUE(rl::file::read_whole(name, bytes)) << n;
+    EXPECT_EQ(std::string_view(bytes), text) << n;
+    std::string s;
+    ASSERT_TRUE(rl::file::read_whole(name, s)) << n;
+    EXPECT_EQ(s, text) << n;
   }
   std::remove(name.c_str());
 }
 
 TEST(WholeFile, RefusesWhatIsNotARegularFile) {
   std::string out;
-  EXPECT_FALSE(rl::file::read_whole(".", out));
-  EXPECT_FALSE(rl::file::read_whole("no such file here", out));
-  EXPECT_FALSE(rl::file::read_whole(std::string_view("a\0b", 3), out));
+  rl::file::Bytes bytes;
+  for (std::string_view name : {std::string_view("."), std::string_view("no such file here"),
+                                std::string_view("a\0b", 3)}) {
+    EXPECT_FALSE(rl::file::read_whole(name, out));
+    EXPECT_FALSE(rl::file::read_whole(name, bytes));
+    EXPECT_TRUE(bytes.empty());
+  }
 }
 
 TEST(NewFile, NeverReplacesAFile) {

@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""Runs the map, curve and raw benchmarks (or reads their JSON output) and
+prints, for each operation and size, the library's median time against its
+two peers measured in the same run: library / bare loop and gfortran / library.
+
+  bench/ratios.py BUILD_DIR [REPETITIONS]      runs them in a scratch folder (medians of
+                                               REPETITIONS, 11 by default, interleaved) and
+                                               keeps their JSON output in this folder
+  bench/ratios.py --json FILE.json ...         the table of earlier runs
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+PROGRAMS = ["detector/bench_detector", "curve/bench_curve", "raw/bench_raw"]
+PEERS = ("Library", "Bare", "Fortran")
+
+
+def run(build, reps):
+    out = []
+    with tempfile.TemporaryDirectory(prefix="rl_ratios_") as scratch:
+        for prog in PROGRAMS:
+            path = os.path.join(build, "bench", prog)
+            res = subprocess.run(
+                [path, f"--benchmark_repetitions={reps}", "--benchmark_enable_random_interleaving=true",
+                 "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+                cwd=scratch, check=True, capture_output=True, text=True)
+            out.append(json.loads(res.stdout))
+    return out
+
+
+def medians(docs):
+    """{(operation, size, peer): (seconds, items per second)}"""
+    table = {}
+    for doc in docs:
+        for b in doc["benchmarks"]:
+            if b.get("aggregate_name") != "median":
+                continue
+            m = re.match(r"(\w+)_(\w+)/(\d+)", b["run_name"])
+            if not m or m.group(2) not in PEERS:
+                continue
+            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+            table[(m.group(1), int(m.group(3)), m.group(2))] = (
+                b["real_time"] * scale, b.get("items_per_second"))
+    return table
+
+
+def show(table):
+    keys = sorted({(op, n) for op, n, _ in table}, key=lambda k: (k[0], k[1]))
+    print("| operation | size | library | ns per item | library / bare loop | gfortran / library |")
+    print("|---|---|---|---|---|---|")
+    for op, n in keys:
+        lib = table.get((op, n, "Library"))
+        bare = table.get((op, n, "Bare"))
+        fort = table.get((op, n, "Fortran"))
+        if not lib:
+            continue
+        per = f"{1e9 / lib[1]:.1f}" if lib[1] else ""
+        r1 = f"{lib[0] / bare[0]:.2f}" if bare else ""
+        r2 = f"{fort[0] / lib[0]:.1f}" if fort else ""
+        print(f"| {op} | {n} | {lib[0] * 1e3:.3f} ms | {per} | {r1} | {r2} |")
+
+
+def main(argv):
+    if len(argv) > 1 and argv[1] == "--json":
+        docs = [json.load(open(f)) for f in argv[2:]]
+    elif len(argv) > 1:
+        docs = run(argv[1], int(argv[2]) if len(argv) > 2 else 11)
+        for prog, doc in zip(PROGRAMS, docs):
+            name = os.path.basename(prog) + ".json"
+            with open(name, "w") as f:
+                json.dump(doc, f)
+    else:
+        print(__doc__)
+        return 2
+    show(medians(docs))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
