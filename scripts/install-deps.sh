@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
+  lintian dpkg-dev groff-base file
 )
 
 missing=()
