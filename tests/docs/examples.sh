@@ -1,0 +1,45 @@
+# Every example program of the reference manual is built against an
+# installed tree through pkg-config and run, every example script runs the
+# installed tools; its "! expect:" lines must be
+# lines of what it writes. Every interface block of the manual is the
+# module's own.
+. "$ROOT/tests/support/common.sh"
+P="$SCRATCH/prefix"
+cmake --install "$BUILD" --prefix "$P" > install.log || { echo "FAIL install"; cat install.log; exit 1; }
+export PKG_CONFIG_PATH=$(dirname "$(ls "$P"/lib*/pkgconfig/reducelib.pc)")
+F=${RL_CALLER_FLAGS:-}
+/usr/bin/python3 "$SRC/extract.py" "$ROOT/docs/reference" "$ROOT/include/reducelib.f90" "$SCRATCH/ex" > extract.log
+st=$?
+grep -v '^program \|^script ' extract.log
+[ $st -eq 0 ] || fails=$((fails+1))
+for d in "$SCRATCH"/ex/*/; do
+  name=$(basename "$d")
+  ( cd "$d"
+    if [ -f script.sh ]; then
+      PATH="$P/bin:$PATH" bash script.sh > out.txt 2> err.txt < /dev/null
+      rc=$?; touch input env setup
+    else
+    gfortran $F -Wall prog.f90 -o prog $(pkg-config --cflags --libs reducelib) 2> build.log \
+      || { echo "FAIL $name: build"; cat build.log; exit 1; }
+    while read -r s; do
+      case "$s" in
+        rawrun*) mkdir -p raw && "$BUILD/examples/demo_genrun" raw/ ${s#rawrun } > /dev/null ;;
+        *) echo "FAIL $name: unknown setup $s"; exit 1 ;;
+      esac
+    done < setup
+    env_args=(); while read -r e; do env_args+=("$e"); done < env
+    env "${env_args[@]}" ./prog < input > out.txt 2> err.txt
+    rc=$?
+    fi
+    [ $rc -eq 0 ] || { echo "FAIL $name: exit status $rc"; cat out.txt err.txt; exit 1; }
+    sed 's/ *$//' out.txt > out.trim
+    missing=0
+    while IFS= read -r want; do
+      grep -qxF -- "$(printf '%s' "$want" | sed 's/ *$//')" out.trim || { echo "FAIL $name: no line [$want]"; missing=1; }
+    done < expect
+    [ $missing -eq 0 ] || { echo "--- output"; cat out.txt; exit 1; }
+    [ -s expect ] || { echo "FAIL $name: expects nothing"; exit 1; }
+    echo "ok   $name ($(wc -l < expect) lines checked)"
+  ) || fails=$((fails+1))
+done
+finish

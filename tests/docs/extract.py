@@ -1,0 +1,82 @@
+"""Takes the Fortran blocks out of the reference manual.
+
+Every ```fortran block of docs/reference/*.md is either a complete program
+(its first statement is PROGRAM) or an interface block (INTERFACE). Programs
+are written to OUT/<page>-<n>/prog.f90 with their directives (comment lines
+"! input: ...", "! env: NAME=VALUE", "! expect: ...", "! setup: ...") in
+separate files, for examples.sh to build and run. Interface blocks are
+compared with the module: each routine's declarations, with the kinds of
+the module written as default integer and real, must be the module's.
+A ```sh block with "# expect:" lines is a script run with the installed
+tools first on PATH (OUT/<page>-sh<n>/script.sh). Every page but the index
+has an example. Prints one line per finding; exit status 1 when any is a failure.
+"""
+import pathlib
+import re
+import sys
+
+ref, module, out = (pathlib.Path(a) for a in sys.argv[1:4])
+fails = 0
+
+
+def say(ok, text):
+    global fails
+    print(("ok   " if ok else "FAIL ") + text)
+    fails += 0 if ok else 1
+
+
+def routines(text):
+    """name -> normalised declaration lines of each subroutine interface."""
+    found = {}
+    for m in re.finditer(r"^\s*subroutine\s+(\w+)\s*\((.*?)^\s*end subroutine", text, re.M | re.S | re.I):
+        lines = []
+        for line in ("subroutine " + m.group(1) + "(" + m.group(2)).splitlines():
+            line = line.split("!")[0].strip()
+            if not line or line.lower().startswith("import"):
+                continue
+            line = re.sub(r"integer\(int32\)", "integer", line, flags=re.I)
+            line = re.sub(r"real\(real32\)", "real", line, flags=re.I)
+            lines.append(re.sub(r"\s+", " ", line.lower()))
+        found[m.group(1).lower()] = " ".join(lines).replace("& ", "")
+    return found
+
+
+declared = routines(module.read_text())
+documented = {}
+for page in sorted(ref.glob("*.md")):
+    blocks = re.findall(r"^```fortran[^\n]*\n(.*?)^```", page.read_text(), re.M | re.S)
+    programs = 0
+    for n, block in enumerate(blocks, 1):
+        code = [l for l in block.splitlines() if l.strip() and not l.strip().startswith("!")]
+        first = code[0].strip().lower() if code else ""
+        where = f"{page.name} block {n}"
+        if first.startswith("program"):
+            d = out / f"{page.stem}-{n}"
+            d.mkdir(parents=True, exist_ok=True)
+            (d / "prog.f90").write_text(block)
+            for key in ("input", "env", "expect", "setup"):
+                vals = [m.group(1) for m in re.finditer(rf"^\s*! {key}: ?(.*)$", block, re.M)]
+                (d / key).write_text("".join(v + "\n" for v in vals))
+            print(f"program {d.name}")
+            programs += 1
+        elif first.startswith("interface"):
+            for name, decl in routines(block).items():
+                documented.setdefault(name, []).append(page.name)
+                say(declared.get(name) == decl, f"{where}: interface of {name} is the module's")
+        else:
+            say(False, f"{where}: neither a program nor an interface block")
+    for n, block in enumerate(re.findall(r"^```sh\n(.*?)^```", page.read_text(), re.M | re.S), 1):
+        if "# expect:" in block:
+            d = out / f"{page.stem}-sh{n}"
+            d.mkdir(parents=True, exist_ok=True)
+            (d / "script.sh").write_text(block)
+            (d / "expect").write_text("".join(m.group(1) + "\n" for m in re.finditer(r"^# expect: ?(.*)$", block, re.M)))
+            print(f"script {d.name}")
+            programs += 1
+    if page.name != "index.md" or programs:
+        say(programs > 0, f"{page.name} has an example")
+for name in sorted(declared):
+    say(name in documented, f"{name} documented")
+for name, pages in sorted(documented.items()):
+    say(len(pages) == 1, f"{name} documented once ({', '.join(pages)})")
+sys.exit(1 if fails else 0)
