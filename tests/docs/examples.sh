@@ -8,6 +8,8 @@ P="$SCRATCH/prefix"
 cmake --install "$BUILD" --prefix "$P" > install.log || { echo "FAIL install"; cat install.log; exit 1; }
 export PKG_CONFIG_PATH=$(dirname "$(ls "$P"/lib*/pkgconfig/reducelib.pc)")
 F=${RL_CALLER_FLAGS:-}
+# giza keeps its fonts for the whole run.
+export LSAN_OPTIONS="suppressions=$ROOT/tests/plot/giza.supp:print_suppressions=0"
 /usr/bin/python3 "$SRC/extract.py" "$ROOT/docs/reference" "$ROOT/include/reducelib.f90" "$SCRATCH/ex" > extract.log
 st=$?
 grep -v '^program \|^script ' extract.log
