@@ -35,9 +35,11 @@ void read_once(int32_t maxpts, int32_t maxtxt, int32_t maxpar, int title_len) {
   esq.check("esq");
   RL_FUZZ_CHECK(ierr == 0 || ierr == -1);
   RL_FUZZ_CHECK(irunx == 1);
-  RL_FUZZ_CHECK(ierr == -1 || npts <= maxpts);
+  // A count the reader accepts is never negative.
+  RL_FUZZ_CHECK(ierr == -1 || (npts >= 0 && npts <= maxpts));
   RL_FUZZ_CHECK(ierr == 0 || npts == -12345);
-  RL_FUZZ_CHECK(qcurvx_.ntext <= 10 || ierr == -1);
+  RL_FUZZ_CHECK(ierr == -1 || (qcurvx_.ntext >= 0 && qcurvx_.ntext <= maxtxt));
+  RL_FUZZ_CHECK(ierr == -1 || (qcurvx_.npar >= 0 && qcurvx_.npar <= maxpar));
   RL_FUZZ_CHECK(!rl::unit::connected(qcurvy_.lun));
 }
 

@@ -69,9 +69,11 @@ Result read_once(const Limits& lim, bool header_only) {
   std::memcpy(r.text, qcurvc_.line, sizeof r.text);
   std::memcpy(r.extra, qcurvp_.value, sizeof r.extra);
   if (ierr == 0) {
+    // A count the reader accepts is never negative.
     RL_FUZZ_CHECK(r.isize[0] >= 0 && r.isize[0] <= 10);
-    RL_FUZZ_CHECK(r.isize[1] <= lim.npar);
-    RL_FUZZ_CHECK(r.isize[2] <= 20);
+    RL_FUZZ_CHECK(r.isize[1] >= 0 && r.isize[1] <= lim.npar);
+    RL_FUZZ_CHECK(r.isize[2] >= 0 && r.isize[2] <= 20);
+    RL_FUZZ_CHECK(r.isize[3] >= 0 && r.isize[4] >= 0);
     RL_FUZZ_CHECK(int64_t{r.isize[3]} * r.isize[4] <= lim.ncell);
   }
   return r;

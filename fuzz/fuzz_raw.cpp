@@ -57,7 +57,12 @@ struct Out {
     RL_FUZZ_CHECK(ierr == 0 || ierr == -1);
     RL_FUZZ_CHECK(!rl::unit::connected(tofofc_.unit));
     if (ierr == 0) {
-      RL_FUZZ_CHECK(ntext <= lim[0]);
+      // A count the reader accepts is never negative; -5 is a block the
+      // block limit left unread.
+      RL_FUZZ_CHECK(ntext >= 0 && ntext <= lim[0]);
+      for (int32_t n : nrp) RL_FUZZ_CHECK(n == -5 || (n >= 0 && n <= lim[1]));
+      RL_FUZZ_CHECK(nipar == -5 || (nipar >= 0 && nipar <= lim[1]));
+      RL_FUZZ_CHECK(nlast == -5 || (nlast >= 0 && nlast <= lim[3]));
       RL_FUZZ_CHECK(ncount == -5 || (ncount >= 0 && ncount <= lim[3]));
     }
   }

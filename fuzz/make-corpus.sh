@@ -14,6 +14,11 @@ unset SAS_MODE SAS_DEBUG SAS_EXTRA_G SAS_EXTRA_T
 
 mkdir -p "$c"/{fuzz_curve,fuzz_detector,fuzz_raw,fuzz_decode,fuzz_dialogue,fuzz_catlog,fuzz_records,fuzz_editing}
 (cd "$tmp" && "$writer" curve && mv curve-0 curve-1 "$c/fuzz_curve/")
+# A curve announcing -5 points: a damaged count the reader must refuse.
+awk 'NR==3{$0=substr($0,1,20) sprintf("%10d",-5) substr($0,31)} {print}' \
+  "$c/fuzz_curve/curve-1" > "$c/fuzz_curve/negative-points"
+# fuzz_detector/negative-count is a finding of a fuzz run (a text-line count
+# of -13 in record 4), kept as it was found.
 # Reflectometry mode: no PDF section; the reader takes it under the g-name.
 (cd "$tmp" && SAS_MODE=R "$writer" curve && mv curve-1 "$c/fuzz_curve/curve-refl")
 (cd "$tmp" && "$writer" map && mv map-0 map-1 map-2 "$c/fuzz_detector/")

@@ -49,10 +49,11 @@ int32_t parse(Call& c, rec::Source& src, char* title, int title_len, float* par,
     return failed();
 
   for (auto& line : qcurvc_.line) assign(line, "");
-  if (qcurvx_.ntext > 0) {
+  if (qcurvx_.ntext != 0) {
     c.at("TOO MUCH EXTRA TEXT");
-    // The block holds 10 lines whatever limit the caller has set.
-    if (qcurvx_.ntext > std::min(qcurvl_.maxtxt, 10)) return failed();
+    // The block holds 10 lines whatever limit the caller has set. A
+    // negative count comes only from a damaged file.
+    if (qcurvx_.ntext < 0 || qcurvx_.ntext > std::min(qcurvl_.maxtxt, 10)) return failed();
     for (int i = 0; i < qcurvx_.ntext; ++i) {
       c.at("EXTRA TEXT");
       if (rec::read("(A)", {rec::A(qcurvc_.line[i], 80)}, src) != kOk) return failed();
@@ -69,6 +70,7 @@ int32_t parse(Call& c, rec::Source& src, char* title, int title_len, float* par,
       return failed();
 
   c.at("TOO MANY EXTRA PARAMETERS");
+  if (qcurvx_.npar < 0) return failed();
   if (qcurvx_.npar > 0) {
     if (qcurvx_.npar > std::min(qcurvl_.maxpar, 20) ||
         rec::read("(5E16.8)", {rec::Rs(qcurvp_.value, qcurvx_.npar)}, src) != kOk)
@@ -85,7 +87,7 @@ int32_t parse(Call& c, rec::Source& src, char* title, int title_len, float* par,
 
   c.at("TOO MANY S(Q) DATA");
   if (qcurvl_.count < 1) qcurvl_.count = 1;
-  if (n > qcurvl_.maxpts) return failed();
+  if (n < 0 || n > qcurvl_.maxpts) return failed();
 
   c.at("READING S(Q) DATA");
   const rec::Format& fdata = rec::format("(3(1PE14.6,1X))");

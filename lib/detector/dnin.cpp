@@ -95,12 +95,15 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   r.stage("Internal structu");
   isize[3] = run[2];
   isize[4] = run[3];
+  // A negative dimension comes only from a damaged file: refused with the
+  // cell count below, and never taken as the limit.
+  const bool negative = run[2] < 0 || run[3] < 0;
   const int64_t nxy = int64_t{run[2]} * run[3];
-  if (maxarr_.ncell <= 0 && nxy >= INT32_MIN && nxy <= INT32_MAX)
+  if (maxarr_.ncell <= 0 && !negative && nxy <= INT32_MAX)
     maxarr_.ncell = static_cast<int32_t>(nxy);
 
   r.stage("Too much data");
-  if (nxy > maxarr_.ncell) return fail();
+  if (negative || nxy > maxarr_.ncell) return fail();
   int32_t ver[6] = {};
   if (rec::read("(8I10)", {rec::Is(ver, 6)}, src) != rec::kOk) return fail();
   const int32_t nt = ver[1], np = ver[2], ne = ver[3], eflag = ver[5];
@@ -128,9 +131,11 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   isize[2] = std::min(ne, kExtraPars);
   isize[5] = eflag;
 
-  if (nt > 0) {
+  // Negative counts come only from damaged files: refused where a count
+  // above its limit is.
+  if (nt != 0) {
     r.stage("Extra text", false);
-    if (nt > maxarr_.ntext) return fail();
+    if (nt < 0 || nt > maxarr_.ntext) return fail();
     char spare[80];
     for (int i = 0; i < nt; ++i) {
       char* line = i < kTextLines ? qcurvc_.line[i] : spare;
@@ -139,7 +144,7 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   }
 
   r.stage("Parameters");
-  if (np > maxarr_.npar) return fail();
+  if (np < 0 || np > maxarr_.npar) return fail();
   for (int i = 0; i < np; ++i) {
     char spare[30];
     std::memset(spare, ' ', sizeof spare);
@@ -154,7 +159,7 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   }
 
   r.stage("Extra parameters");
-  if (ne > maxarr_.nextra) return fail();
+  if (ne < 0 || ne > maxarr_.nextra) return fail();
   // Five values a record; what lies past the table is read and dropped.
   for (int64_t at = 0; at < ne; at += 5) {
     float spare[5];

@@ -188,7 +188,9 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
   if (!count_line(src, *r.ntext, nskip)) return fail();
   skip(src, nskip);
   st.at("too much text", true);
-  if (*r.ntext > maxtof_.lim[0]) return fail();
+  // Negative counts come only from damaged files: refused with the check
+  // of their limit.
+  if (*r.ntext < 0 || *r.ntext > maxtof_.lim[0]) return fail();
   if (rec::read(fmt().chars, {rec::As(r.text, 1, *r.ntext)}, src) != rec::kOk) return fail();
   if (limit_reached(nblk)) return done();
 
@@ -197,7 +199,8 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
   for (int k = 0; k < 3; ++k) {
     st.at(kReal[k], true);
     if (!marker_is(src, "FFFFFFFF")) return fail();
-    if (!count_line(src, *r.nrp[k], nskip) || *r.nrp[k] > maxtof_.lim[1]) return fail();
+    if (!count_line(src, *r.nrp[k], nskip) || *r.nrp[k] < 0 || *r.nrp[k] > maxtof_.lim[1])
+      return fail();
     skip(src, nskip);
     if (rec::read(fmt().reals, {rec::Rs(r.rpar[k], *r.nrp[k])}, src) != rec::kOk) return fail();
     if (limit_reached(nblk)) return done();
@@ -205,7 +208,8 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
 
   st.at("intg parameters1", true);
   if (!marker_is(src, "IIIIIIII")) return fail();
-  if (!count_line(src, *r.nipar, nskip) || *r.nipar > maxtof_.lim[1]) return fail();
+  if (!count_line(src, *r.nipar, nskip) || *r.nipar < 0 || *r.nipar > maxtof_.lim[1])
+    return fail();
   skip(src, nskip);
   if (read_ints(src, r.ipar, *r.nipar) != rec::kOk) return fail();
   if (limit_reached(nblk)) return done();

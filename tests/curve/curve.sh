@@ -92,6 +92,9 @@ mk 1021 'NR==4{$0=substr($0,1,10) sprintf("%10d",12) substr($0,21)}'
 mk 1022 'NR==4{$0=substr($0,1,30) sprintf("%10d",25) substr($0,41)}'
 mk 1023 'NR==4{$0=substr($0,1,20) sprintf("%10d",2000000000) substr($0,31)}'
 mk 1024 'NR==3{$0=substr($0,1,20) sprintf("%10d",-5) substr($0,31)} NR>45{exit}'
+mk 1025 'NR==4{$0=substr($0,1,10) sprintf("%10d",-2) substr($0,21)}'
+mk 1026 'NR==4{$0=substr($0,1,30) sprintf("%10d",-3) substr($0,41)}'
+mk 1027 'NR==4{$0=substr($0,1,20) sprintf("%10d",-1) substr($0,31)}'
 "$D" > out.txt <<'IN'
 R 1000 1
 R 1001 1
@@ -123,6 +126,9 @@ R 1021 1
 R 1022 1
 R 1023 1
 R 1024 1
+R 1025 1
+R 1026 1
+R 1027 1
 IN
 { res R 0 1 50
   f() { invalid "$2" "$(printf 'g%06d.001' $1)"; notfound $1 1; res R -1 1 -1; }
@@ -138,7 +144,9 @@ IN
   invalid "run or extension" ""; notfound '******' 1; res R -1 1 -1
   invalid "INPUT OPTION" ""; notfound 1000 1; res X -1 1 -1
   f 1021 "TOO MUCH EXTRA TEXT"; f 1022 "TOO MANY EXTRA PARAM"; f 1023 "PARAMETERS"
-  res R 0 1 -5; } > want.txt
+  # Negative counts: damaged files, refused where a count above its limit is.
+  f 1024 "TOO MANY S(Q) DATA"; f 1025 "TOO MUCH EXTRA TEXT"; f 1026 "TOO MANY EXTRA PARAM"
+  f 1027 "PARAMETERS"; } > want.txt
 check_file "refusals" want.txt out.txt
 
 # Accepted as the runtime accepts them: line ends CR LF, no last line end.

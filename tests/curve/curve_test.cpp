@@ -114,6 +114,10 @@ TEST_F(Files, AnnouncedCountsBeyondArraysOrBlocksAreRefused) {
        [](Lines& l) { set_field(l[3], 1, 11); l.insert(l.begin() + 7, 9, std::string(80, 'x')); }},
       {"21 parameters, limit raised",
        [](Lines& l) { set_field(l[3], 3, 21); l.insert(l.begin() + 41, 3, l[39]); }},
+      // Negative counts come only from damaged files.
+      {"negative point count", [](Lines& l) { set_field(l[2], 2, -3); }},
+      {"negative text line count", [](Lines& l) { set_field(l[3], 1, -1); }},
+      {"negative extra parameter count", [](Lines& l) { set_field(l[3], 3, -2147483647 - 1); }},
   };
   int32_t run = 1100;
   for (const Case& c : cases) {
@@ -136,13 +140,6 @@ TEST_F(Files, CountsWithinLimitsFillExactly) {
   EXPECT_EQ(a.xq[kLimit - 1], 5.0f);
   EXPECT_EQ(a.par[31], 15.5f);
   EXPECT_TRUE(a.guards_intact());
-
-  // A negative count reads no point and is handed back as it stands.
-  make(1200, [](std::vector<std::string>& l) { set_field(l[2], 2, -3); });
-  Arrays b;
-  ASSERT_EQ(call('R', 1200, 1, b, n), 0);
-  EXPECT_EQ(n, -3);
-  EXPECT_EQ(b.xq[0], kGuard);
 }
 
 TEST_F(Files, WriteReadsNoMoreThanTheBlocksHold) {

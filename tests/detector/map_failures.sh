@@ -64,6 +64,26 @@ case_read data_damaged "1234 5" "$(rd_fail 'READING DATA')
 ierr=-1 isize= 1 3 2 3 2 1" "sed -i '11s/E+01/X+01/' f"
 case_read errors_end "1234 5" "$(rd_fail 'READING ERRORS')
 ierr=-1 isize= 1 3 2 3 2 1" "sed -i '12,\$d' f"
+# Negative counts come only from damaged files: refused where a count above
+# its limit is, the dimensions before any limit is taken from them.
+case_read negative_nx "1234 5" "$(rd_fail 'Too much data')
+ierr=-1 isize= -9 -9 -9 -3 2 -9" "sed -i '3s/^\(.\{20\}\).\{10\}/\1        -3/' f"
+case_read negative_both "1234 5" "$(rd_fail 'Too much data')
+ierr=-1 isize= -9 -9 -9 -3 -2 -9" "sed -i '3s/^\(.\{20\}\).\{20\}/\1        -3        -2/' f"
+case_read negative_text "1234 5" "$(rd_fail 'Extra text')
+ierr=-1 isize= -13 3 2 3 2 1" "sed -i '4s/^\(.\{10\}\).\{10\}/\1  -     13/' f"
+case_read negative_parameters "1234 5" "$(rd_fail 'Parameters')
+ierr=-1 isize= 1 -3 2 3 2 1" "sed -i '4s/^\(.\{20\}\).\{10\}/\1        -3/' f"
+case_read negative_extra "1234 5" "$(rd_fail 'Extra parameters')
+ierr=-1 isize= 1 3 -2 3 2 1" "sed -i '4s/^\(.\{30\}\).\{10\}/\1        -2/' f"
+# The file a fuzz run found (run 1, extension 1): a text-line count of -13.
+mkdir finding && cd finding
+cp "$ROOT/fuzz/corpus/fuzz_detector/negative-count" t000001.001
+"$T" read 1 1 > got.txt 2>&1
+printf ' ERROR %s\n Currently reading : t000001.001\nierr=-1 isize= -13 0 0 2 2 0\n' \
+  "$(lbl 'Extra text')" > want.txt
+check_file "read: the negative text count of the fuzz finding" want.txt got.txt
+cd ..
 
 # The trace: one line per stage, none for the extra text.
 mkdir trace && cd trace && cp ../good/t001234.005 .

@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
     put(33, l);
   }
 
-  // 34: a negative text count reads no text and passes over one line.
+  // 34: a negative text count (damaged: refused under "too much text"),
+  // with one line where the text would be.
   {
     auto l = rl::fixture::raw_lines(small(34));
     int b8 = at(l, "B8");

@@ -214,7 +214,7 @@ program raw_caller
   call rd(33)
   call check('negative spectrum count', 33, -1, 7, 30, [4, 3, 2], 5, -5, 12, 'QX1 ', 'sample', 'fixture run')
   call rd(34)
-  call check('negative text count', 34, 0, 7, -3, [4, 3, 2], 5, 12, 12, 'QX1 ', 'sample', 'fixture run')
+  call check('negative text count', 34, -1, 1, -3, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(35)
   call check('count not a number', 35, -1, 2, 30, [none, none, none], none, 0, none, 'QX1 ', 'sample', 'fixture run')
   call rd(37)
