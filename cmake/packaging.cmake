@@ -7,7 +7,7 @@
 set(RL_MAN_PAGES man1/swapin.1 man1/tickwait.1 man1/filedate.1 man1/clockshow.1
   man1/resview.1 man3/reducelib.3)
 # The converter's page goes with the converter.
-if(EXISTS ${PROJECT_SOURCE_DIR}/tools/sasconv)
+if(TARGET sasconv)
   list(APPEND RL_MAN_PAGES man1/sasconv.1)
 endif()
 set(RL_MAN_OUT)

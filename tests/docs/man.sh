@@ -8,6 +8,8 @@ P="$SCRATCH/prefix"
 cmake --install "$BUILD" --prefix "$P" > install.log || { echo "FAIL install"; cat install.log; exit 1; }
 for page in "$ROOT"/man/*.[13]; do
   name=$(basename "$page"); sect=${name##*.}
+  # The converter's page is installed with the converter.
+  [ "$name" = sasconv.1 ] && [ ! -e "$P/bin/sasconv" ] && continue
   inst="$P/share/man/man$sect/$name.gz"
   if [ -f "$inst" ] && zcat "$inst" | cmp -s - "$page"; then echo "ok   installed $name.gz"
   else echo "FAIL installed $name.gz"; fails=$((fails+1)); fi
