@@ -21,17 +21,17 @@ for d in "$SCRATCH"/ex/*/; do
       PATH="$P/bin:$PATH" bash script.sh > out.txt 2> err.txt < /dev/null
       rc=$?; touch input env setup
     else
-    gfortran $F -Wall prog.f90 -o prog $(pkg-config --cflags --libs reducelib) 2> build.log \
-      || { echo "FAIL $name: build"; cat build.log; exit 1; }
-    while read -r s; do
-      case "$s" in
-        rawrun*) mkdir -p raw && "$BUILD/examples/demo_genrun" raw/ ${s#rawrun } > /dev/null ;;
-        *) echo "FAIL $name: unknown setup $s"; exit 1 ;;
-      esac
-    done < setup
-    env_args=(); while read -r e; do env_args+=("$e"); done < env
-    env "${env_args[@]}" ./prog < input > out.txt 2> err.txt
-    rc=$?
+      gfortran $F -Wall prog.f90 -o prog $(pkg-config --cflags --libs reducelib) 2> build.log \
+        || { echo "FAIL $name: build"; cat build.log; exit 1; }
+      while read -r s; do
+        case "$s" in
+          rawrun*) mkdir -p raw && "$BUILD/examples/demo_genrun" raw/ ${s#rawrun } > /dev/null ;;
+          *) echo "FAIL $name: unknown setup $s"; exit 1 ;;
+        esac
+      done < setup
+      env_args=(); while read -r e; do env_args+=("$e"); done < env
+      env "${env_args[@]}" ./prog < input > out.txt 2> err.txt
+      rc=$?
     fi
     [ $rc -eq 0 ] || { echo "FAIL $name: exit status $rc"; cat out.txt err.txt; exit 1; }
     sed 's/ *$//' out.txt > out.trim
