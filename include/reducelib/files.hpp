@@ -16,7 +16,7 @@
 //   auto c = reducelib::read_curve("g001234.001");
 //   if (!c) { std::cerr << c.error().message << '\n'; return 1; }
 //   for (size_t k = 0; k < c->q.size(); ++k) use(c->q[k], c->i[k], c->di[k]);
-//   auto path = reducelib::write_curve(*c, "out");   // "out/g001234.002"
+//   auto path = reducelib::write_curve(*c, {.directory = "out"});  // "out/g001234.002"
 #pragma once
 
 #include <cstdint>
@@ -90,7 +90,8 @@ struct History {
 struct Curve {
   std::string title;        // 50 characters at most, trailing blanks removed
   int32_t run = 1;          // 1 to 999999
-  int32_t ext = 1;          // 0 to 999; a write sets it to the extension written
+  int32_t ext = 1;          // 0 to 999; the first extension a write tries (the
+                            // path it returns names the extension written)
   bool reflectometry = false;  // "r" file, key "REFX"; else "g" file, key "SANS"
   std::string instrument;   // 3 characters at most (key record)
   std::vector<Descriptor> descriptors;  // a file holds 32; a write takes at most 40
@@ -158,13 +159,33 @@ const std::vector<std::string>& sans_names();
 const std::vector<std::string>& reflectometry_names();
 const std::vector<std::string>& map_names();
 
-// Reads a file by path; run and extension come from the file itself.
+// Reads a file by path (a regular file, directories in the path allowed);
+// run, extension and a curve's mode come from the file's own records. A
+// refusal carries the reader's lines: for a curve the invalid line (after
+// its empty line) and the not-found line, for a map the " ERROR " lines,
+// for a raw run the " NUMRD: Error - invalid - " lines. The run and
+// extension of a not-found line come from the file name when it has the
+// suite's form (g001234.005), else from the file's run record when it was
+// read, else they are 0; the name shown is the path as given.
 Result<Curve> read_curve(const std::string& path, const ReadLimits& limits = {});
 Result<Map> read_map(const std::string& path, const ReadLimits& limits = {});
 Result<RawRun> read_raw(const std::string& path, const ReadLimits& limits = {});
 
 // Writes under the first free extension at or after curve.ext (999 wraps
-// to 1); returns the path written. The history date is the time of writing.
+// to 1) in options.directory; returns the path written (the bare name when
+// the directory is "" or "."). The file is created only when its name is
+// free; a name another writer takes meanwhile counts as used, and a write
+// that fails part-way removes its own partial file. The history date is the
+// time of writing, the tag options.program ("NOOP" under its printable
+// characters, as qcurv makes it); a curve's mode comes from
+// curve.reflectometry, never from SAS_MODE. Values no file can hold (a text
+// longer than its field or holding a line end, more descriptors, lines or
+// parameters than the file has room for, arrays of different lengths) are
+// refused before anything is made, with a message of their own and no step.
+// With options.run_extra_command the command of SAS_EXTRA_G (a curve) or
+// SAS_EXTRA_T (a map), read at the call, runs on the new file's path (quoted
+// when it holds more than letters, digits and "._/-"), as the Fortran
+// writers run it.
 Result<std::string> write_curve(const Curve& curve, const WriteOptions& options = {});
 Result<std::string> write_map(const Map& map, const WriteOptions& options = {});
 

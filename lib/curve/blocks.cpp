@@ -16,17 +16,6 @@ constexpr qcurv_names_block names(const char* const (&given)[32]) {
   return b;
 }
 
-constexpr const char* kRefl[32] = {
-    "Theta-0 Detector offset angle", "X0 cms Beam centre", "Y0 cms Beam centre",
-    "S2_S m Slit2-sample distance", "SD m Sample-detector distance",
-    "Angstroms incident wavelength", "m collimation S1_S2 distance", "concentration",
-    "ISUM central window sum", "flux monitor counts", "mm S1_width x  (if fixed)",
-    "mm S1_height y", "% wavelength spread", "mm S2_width x  (if fixed)",
-    "mm S2_height y", "mm sample width x", "mm sample height y",
-    "mm detector x pixel size", "mm detector y pixel size", "", "K sample temperature",
-    "", "", "counting time secs", "reserved", "reserved", "reserved", "reserved",
-    "reserved", "reserved", "reserved", "reserved"};
-
 constexpr qcurvc_block blank_lines() {
   qcurvc_block b{};
   for (auto& l : b.line) rl::pad(l, "");
@@ -37,7 +26,7 @@ constexpr qcurvc_block blank_lines() {
 
 extern "C" {
 RL_BLOCK constinit qcurv_names_block qcurvs_ = names(rl::curve::kSansNames);
-RL_BLOCK constinit qcurv_names_block qcurvr_ = names(kRefl);
+RL_BLOCK constinit qcurv_names_block qcurvr_ = names(rl::curve::kReflNames);
 RL_BLOCK qcurv_names_block qcurvd_ = {};
 RL_BLOCK qcurvl_block qcurvl_ = {1, 180, 10, 20, 0};
 RL_BLOCK qcurvy_block qcurvy_ = {32, 6};

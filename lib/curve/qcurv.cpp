@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "curve/qcurv.h"
+#include "curve/curvefile.h"
 #include "records/format.h"
 #include "records/unit.h"
 #include "text/field.h"
@@ -68,23 +69,17 @@ void Call::at(std::string_view text, bool traced) {
                     {rec::A(view(step))});
 }
 
-void Call::build_name(char letter) {
-  std::string out;
-  rec::write("(A1,I6.6,'.',I3.3)", {rec::A(std::string_view(&letter, 1)), put_i(irun), put_i(*irunx)}, out);
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  Field(name).set(out);
+void Call::say(std::string_view lines) {
+  if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
+  unit::write(kTerminal, lines);
 }
 
-void Call::not_found() {
-  rec::write_unit(kTerminal, "(' No data found for run' ,i6,'  ext.',i4)",
-                  {put_i(irun), put_i(*irunx)});
-}
+void Call::build_name(char letter) { Field(name).set(file_name(letter, irun, *irunx)); }
+
+void Call::not_found() { say(not_found_line(irun, *irunx)); }
 
 void Call::fail() {
-  rec::write_unit(kTerminal,
-                  "(/' QCURV: ERROR - INVALID - ',A,/"
-                  "                           ' CURRENTLY READING/WRITING : ',A)",
-                  {rec::A(view(step)), rec::A(view(name))});
+  say(invalid_lines(view(step), view(name)));
   unit::close(qcurvy_.lun);
   not_found();
 }

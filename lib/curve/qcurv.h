@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "curve/report.h"
 #include "reducelib/curve.h"
 #include "records/format.h"
 
@@ -26,8 +27,9 @@ struct Settings {
 };
 extern Settings settings;
 
-// One call of qcurv.
-struct Call {
+// One call of qcurv: the step text traced and the messages written on the
+// terminal (unit 6).
+struct Call final : files::Report {
   int32_t irun = 0;
   int32_t* irunx = nullptr;
   char name[11];   // file name, blank until it is built
@@ -37,7 +39,8 @@ struct Call {
   template <size_t N> static void blank(char (&a)[N]) { for (char& c : a) c = ' '; }
 
   // Sets the step text (cut or blank padded to 20) and traces it when asked.
-  void at(std::string_view text, bool traced = true);
+  void at(std::string_view text, bool traced = true) override;
+  void say(std::string_view lines) override;
   // Builds the file name: letter, run as six digits, '.', extension.
   void build_name(char letter);
   // Invalid message with the step text and the name, close, not-found line.

@@ -112,7 +112,8 @@ class Format;  // a parsed format text
 
 // Parsed once per distinct text, kept for the program run (the first 4096
 // distinct texts; a reference to a later one stays valid for 64 further
-// new texts). A bad format text gives a Format whose use returns kError.
+// new texts of the same thread). A bad format text gives a Format whose use
+// returns kError. The engine may be used from several threads at once.
 const Format& format(std::string_view text);
 
 // Appends the records to out, each ended by '\n', except a last record left

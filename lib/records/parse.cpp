@@ -2,6 +2,7 @@
 // commas between items may be left out where the next item is clear.
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -221,24 +222,32 @@ Format parse_format(std::string_view text) {
 }
 
 const Format& format(std::string_view text) {
-  // The callers run on one thread (the Fortran program's). A program uses
-  // a fixed set of formats: those stay for the program run. Texts beyond
-  // kMaxCached distinct ones (formats built at run time without end) go
-  // to a ring, where a reference stays valid for kRing further such texts.
+  // A program uses a fixed set of formats: those stay for the program run,
+  // shared by every thread (the typed file faces may run on several at
+  // once). Texts beyond kMaxCached distinct ones (formats built at run time
+  // without end) go to a ring of the calling thread, where a reference stays
+  // valid for kRing further such texts of that thread.
   constexpr size_t kMaxCached = 4096, kRing = 64;
+  static std::mutex lock;
   static std::unordered_map<std::string, std::unique_ptr<Format>, Hash, std::equal_to<>> cache;
-  static Format ring[kRing];
-  static size_t ring_next = 0;
-  static const Format* last = nullptr;
-  static std::string last_text;
+  thread_local Format ring[kRing];
+  thread_local size_t ring_next = 0;
+  thread_local const Format* last = nullptr;
+  thread_local std::string last_text;
   if (last && text == last_text) return *last;
-  auto it = cache.find(text);
-  if (it != cache.end()) {
-    last = it->second.get();
-  } else if (cache.size() < kMaxCached) {
-    auto f = std::make_unique<Format>(parse_format(text));
-    last = cache.emplace(std::string(text), std::move(f)).first->second.get();
-  } else {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = cache.find(text);
+    if (it != cache.end()) {
+      last = it->second.get();
+    } else if (cache.size() < kMaxCached) {
+      auto f = std::make_unique<Format>(parse_format(text));
+      last = cache.emplace(std::string(text), std::move(f)).first->second.get();
+    } else {
+      last = nullptr;
+    }
+  }
+  if (!last) {
     Format& slot = ring[ring_next++ % kRing];
     slot = parse_format(text);
     last = &slot;

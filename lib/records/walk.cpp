@@ -350,7 +350,7 @@ struct Reader {
 }  // namespace
 
 int write(const Format& f, std::span<const Out> items, std::string& out) {
-  static Line line;  // the callers run on one thread
+  thread_local Line line;  // one per thread: the typed faces may run on several
   Writer w(out, items, line.buf);
   int s = walk(f, w);
   w.flush_record();
@@ -366,7 +366,7 @@ int read(const Format& f, std::span<const In> items, Source& src) {
 }
 
 int write_unit(int unit, const Format& f, std::span<const Out> items) {
-  static std::string buf;
+  thread_local std::string buf;
   buf.clear();
   int s = write(f, items, buf);
   if (s != kOk) return s;

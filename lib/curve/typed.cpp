@@ -1,0 +1,124 @@
+#include "curve/typed.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "curve/report.h"
+#include "records/unit.h"
+#include "text/field.h"
+
+namespace rl::files {
+
+reducelib::Error Kept::error(std::string path) const {
+  std::string m = message_;
+  if (!m.empty() && m.back() == '\n') m.pop_back();
+  return reducelib::Error{std::move(path), trimmed_text(step_), std::move(m)};
+}
+
+reducelib::Error Kept::refusal(std::string path, std::string message) {
+  return reducelib::Error{std::move(path), "", std::move(message)};
+}
+
+std::string padded(std::string_view s, size_t n) {
+  std::string out(s.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string trimmed_text(std::string_view s) { return std::string(trimmed(s)); }
+
+bool fits(std::string_view s, size_t n) {
+  return s.size() <= n && s.find_first_of("\n\r") == std::string_view::npos;
+}
+
+std::string unfit_texts(const std::string& title, const std::string& instrument,
+                        const std::string& mask, const std::string& program) {
+  if (!fits(title, 50)) return "title longer than 50 characters or holding a line end";
+  if (!fits(instrument, 3)) return "instrument longer than 3 characters";
+  if (!fits(mask, 30)) return "mask text longer than 30 characters";
+  if (!fits(program, 4)) return "program tag longer than 4 characters";
+  return "";
+}
+
+std::string unfit_lists(const std::vector<reducelib::Descriptor>& d, size_t most, const char* noun,
+                        const std::vector<std::string>& lines, size_t most_lines, size_t extras,
+                        size_t most_extras) {
+  const std::string n(noun);
+  if (d.size() > most) return "more than " + std::to_string(most) + " " + n + "s";
+  for (const auto& k : d)
+    if (!fits(k.name, 30)) return n + " name longer than 30 characters: " + k.name;
+  if (lines.size() > most_lines) return "more than " + std::to_string(most_lines) + " extra lines";
+  for (const std::string& l : lines)
+    if (!fits(l, 80)) return "extra line longer than 80 characters";
+  if (extras > most_extras) return "more than " + std::to_string(most_extras) + " extra parameters";
+  return "";
+}
+
+void shown_numbers(std::string_view path, bool run_read, int32_t run, int32_t ext,
+                   int32_t& shown_run, int32_t& shown_ext) {
+  shown_run = shown_ext = 0;
+  if (!name_numbers(path, shown_run, shown_ext) && run_read) {
+    shown_run = run;
+    shown_ext = ext;
+  }
+}
+
+std::string in_directory(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + '/' + name;
+}
+
+bool name_numbers(std::string_view path, int32_t& run, int32_t& ext) {
+  const size_t slash = path.rfind('/');
+  std::string_view n = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (n.size() != 11 || n[7] != '.') return false;
+  int32_t r = 0, e = 0;
+  for (size_t i = 1; i < 11; ++i) {
+    if (i == 7) continue;
+    if (n[i] < '0' || n[i] > '9') return false;
+    (i < 7 ? r : e) = (i < 7 ? r : e) * 10 + (n[i] - '0');
+  }
+  run = r;
+  ext = e;
+  return true;
+}
+
+Claim claim(const std::string& dir, const std::function<std::string(int32_t)>& name_of,
+            int32_t& ext, file::NewFile& file, std::string& name, std::string& path) {
+  for (int tries = 1; tries <= 1000; ++tries) {
+    name = name_of(ext);
+    path = in_directory(dir, name);
+    if (path.find('\0') != std::string::npos) return Claim::Refused;
+    struct stat st;
+    // lstat: a link, even one to nothing, takes its name.
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (file.create(path)) return Claim::Created;
+      if (errno != EEXIST) return Claim::Refused;
+    }
+    if (++ext > 999) ext = 1;
+  }
+  return Claim::AllUsed;
+}
+
+void run_extra(const char* var, const std::string& path) {
+  const char* v = std::getenv(var);
+  if (!v) return;
+  char value[80];
+  Field(value).set(v);
+  const int n = used_length(view(value));
+  if (n == 0) return;
+  std::string cmd(value, static_cast<size_t>(n));
+  cmd += ' ';
+  // The suite's own names go in as they are; a directory given by the
+  // caller may hold anything, so it goes in quoted.
+  const bool plain = path.find_first_not_of(
+                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/-") ==
+                     std::string::npos;
+  if (path[0] == '-') cmd += "./";  // a word, never an option
+  cmd += plain ? path : unit::shell_quote(path);
+  unit::shell(cmd);
+}
+
+}  // namespace rl::files
