@@ -1,5 +1,5 @@
 # Every example program of the reference manual is built against an
-# installed tree through pkg-config and run, every example script runs the
+# installed tree through pkg-config (gfortran, or g++ for C++) and run, every example script runs the
 # installed tools; its "! expect:" lines must be
 # lines of what it writes. Every interface block of the manual is the
 # module's own.
@@ -21,8 +21,11 @@ for d in "$SCRATCH"/ex/*/; do
       PATH="$P/bin:$PATH" bash script.sh > out.txt 2> err.txt < /dev/null
       rc=$?; touch input env setup
     else
-      gfortran $F -Wall prog.f90 -o prog $(pkg-config --cflags --libs reducelib) 2> build.log \
-        || { echo "FAIL $name: build"; cat build.log; exit 1; }
+      if [ -f prog.cpp ]; then
+        g++ -std=c++20 $F -Wall prog.cpp -o prog $(pkg-config --cflags --libs reducelib) 2> build.log
+      else
+        gfortran $F -Wall prog.f90 -o prog $(pkg-config --cflags --libs reducelib) 2> build.log
+      fi || { echo "FAIL $name: build"; cat build.log; exit 1; }
       while read -r s; do
         case "$s" in
           rawrun*) mkdir -p raw && "$BUILD/examples/demo_genrun" raw/ ${s#rawrun } > /dev/null ;;

@@ -7,7 +7,8 @@ are written to OUT/<page>-<n>/prog.f90 with their directives (comment lines
 separate files, for examples.sh to build and run. Interface blocks are
 compared with the module: each routine's declarations, with the kinds of
 the module written as default integer and real, must be the module's.
-A ```sh block with "# expect:" lines is a script run with the installed
+A ```cpp block with "int main" is a C++ program (OUT/<page>-cpp<n>/prog.cpp,
+directives as "// expect: ..."). A ```sh block with "# expect:" lines is a script run with the installed
 tools first on PATH (OUT/<page>-sh<n>/script.sh). Every page but the index
 has an example. Prints one line per finding; exit status 1 when any is a failure.
 """
@@ -65,6 +66,16 @@ for page in sorted(ref.glob("*.md")):
                 say(declared.get(name) == decl, f"{where}: interface of {name} is the module's")
         else:
             say(False, f"{where}: neither a program nor an interface block")
+    for n, block in enumerate(re.findall(r"^```cpp\n(.*?)^```", page.read_text(), re.M | re.S), 1):
+        if "int main" in block:
+            d = out / f"{page.stem}-cpp{n}"
+            d.mkdir(parents=True, exist_ok=True)
+            (d / "prog.cpp").write_text(block)
+            for key in ("input", "env", "expect", "setup"):
+                vals = [m.group(1) for m in re.finditer(rf"^// {key}: ?(.*)$", block, re.M)]
+                (d / key).write_text("".join(v + "\n" for v in vals))
+            print(f"program {d.name}")
+            programs += 1
     for n, block in enumerate(re.findall(r"^```sh\n(.*?)^```", page.read_text(), re.M | re.S), 1):
         if "# expect:" in block:
             d = out / f"{page.stem}-sh{n}"
