@@ -12,7 +12,7 @@ F=${RL_CALLER_FLAGS:-}
 export LSAN_OPTIONS="suppressions=$ROOT/tests/plot/giza.supp:print_suppressions=0"
 /usr/bin/python3 "$SRC/extract.py" "$ROOT/docs/reference" "$ROOT/include/reducelib.f90" "$SCRATCH/ex" > extract.log
 st=$?
-grep -v '^program \|^script ' extract.log
+grep -v '^example ' extract.log
 [ $st -eq 0 ] || fails=$((fails+1))
 for d in "$SCRATCH"/ex/*/; do
   name=$(basename "$d")

@@ -42,23 +42,28 @@ def routines(text):
     return found
 
 
+def example(name, file, block, comment, keys=("input", "env", "expect", "setup")):
+    """Writes one example and its directives (lines "<comment> <key>: ...")."""
+    d = out / name
+    d.mkdir(parents=True, exist_ok=True)
+    (d / file).write_text(block)
+    for key in keys:
+        vals = [m.group(1) for m in re.finditer(rf"^\s*{comment} {key}: ?(.*)$", block, re.M)]
+        (d / key).write_text("".join(v + "\n" for v in vals))
+    print(f"example {name}")
+
+
 declared = routines(module.read_text())
 documented = {}
 for page in sorted(ref.glob("*.md")):
-    blocks = re.findall(r"^```fortran[^\n]*\n(.*?)^```", page.read_text(), re.M | re.S)
+    text = page.read_text()
     programs = 0
-    for n, block in enumerate(blocks, 1):
+    for n, block in enumerate(re.findall(r"^```fortran[^\n]*\n(.*?)^```", text, re.M | re.S), 1):
         code = [l for l in block.splitlines() if l.strip() and not l.strip().startswith("!")]
         first = code[0].strip().lower() if code else ""
         where = f"{page.name} block {n}"
         if first.startswith("program"):
-            d = out / f"{page.stem}-{n}"
-            d.mkdir(parents=True, exist_ok=True)
-            (d / "prog.f90").write_text(block)
-            for key in ("input", "env", "expect", "setup"):
-                vals = [m.group(1) for m in re.finditer(rf"^\s*! {key}: ?(.*)$", block, re.M)]
-                (d / key).write_text("".join(v + "\n" for v in vals))
-            print(f"program {d.name}")
+            example(f"{page.stem}-{n}", "prog.f90", block, "!")
             programs += 1
         elif first.startswith("interface"):
             for name, decl in routines(block).items():
@@ -66,23 +71,13 @@ for page in sorted(ref.glob("*.md")):
                 say(declared.get(name) == decl, f"{where}: interface of {name} is the module's")
         else:
             say(False, f"{where}: neither a program nor an interface block")
-    for n, block in enumerate(re.findall(r"^```cpp\n(.*?)^```", page.read_text(), re.M | re.S), 1):
+    for n, block in enumerate(re.findall(r"^```cpp\n(.*?)^```", text, re.M | re.S), 1):
         if "int main" in block:
-            d = out / f"{page.stem}-cpp{n}"
-            d.mkdir(parents=True, exist_ok=True)
-            (d / "prog.cpp").write_text(block)
-            for key in ("input", "env", "expect", "setup"):
-                vals = [m.group(1) for m in re.finditer(rf"^// {key}: ?(.*)$", block, re.M)]
-                (d / key).write_text("".join(v + "\n" for v in vals))
-            print(f"program {d.name}")
+            example(f"{page.stem}-cpp{n}", "prog.cpp", block, "//")
             programs += 1
-    for n, block in enumerate(re.findall(r"^```sh\n(.*?)^```", page.read_text(), re.M | re.S), 1):
+    for n, block in enumerate(re.findall(r"^```sh\n(.*?)^```", text, re.M | re.S), 1):
         if "# expect:" in block:
-            d = out / f"{page.stem}-sh{n}"
-            d.mkdir(parents=True, exist_ok=True)
-            (d / "script.sh").write_text(block)
-            (d / "expect").write_text("".join(m.group(1) + "\n" for m in re.finditer(r"^# expect: ?(.*)$", block, re.M)))
-            print(f"script {d.name}")
+            example(f"{page.stem}-sh{n}", "script.sh", block, "#", keys=("expect",))
             programs += 1
     if page.name != "index.md" or programs:
         say(programs > 0, f"{page.name} has an example")
