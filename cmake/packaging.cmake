@@ -69,6 +69,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # package needs besides: the compiler of the module and PGPLOT's headers.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gfortran, giza-dev, pkg-config")
+# The Python module, when it is built, needs Debian's interpreter and NumPy.
+if(TARGET reducelib_python)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", python3, python3-numpy")
+endif()
 # The shared library's shlibs entry, and ldconfig run through its trigger
 # (no maintainer scripts).
 file(WRITE ${PROJECT_BINARY_DIR}/debian/shlibs

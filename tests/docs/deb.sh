@@ -65,4 +65,13 @@ gfortran prog.f90 -o prog $(pkg-config --cflags --libs reducelib) 2> build.log \
 check_eq "program runs against the package" "trimmd=20 ierr=0 npts=3 sq3= 3.0" "$(./prog)"
 check_eq "shared library of the package used" "yes" "$(ldd ./prog | grep -q "$root/usr/lib" && echo yes)"
 check_eq "curve file written" "yes" "$([ -f g004321.001 ] && echo yes)"
+
+# The Python module, when the package holds it, imports from the unpacked
+# root and reads the curve just written.
+pydir=$(dirname "$(find "$root/usr/lib" -path '*dist-packages/reducelib/__init__.py' | head -1)" 2>/dev/null)
+if [ -n "$pydir" ] && [ "$pydir" != . ]; then
+  check_eq "python3 and numpy in Depends" "yes" "$(echo "$depends" | grep -q 'python3-numpy' && echo yes)"
+  check_eq "Python module of the package" "3" \
+    "$(PYTHONPATH=$(dirname "$pydir") /usr/bin/python3 -c 'import reducelib; print(len(reducelib.read_curve("g004321.001").q))' 2>&1)"
+fi
 finish
