@@ -19,7 +19,12 @@ for d in "$SCRATCH"/ex/*/; do
   ( cd "$d"
     if [ -f script.sh ]; then
       PATH="$P/bin:$PATH" bash script.sh > out.txt 2> err.txt < /dev/null
-      rc=$?; touch input env setup
+      rc=$?
+    elif [ -f script.py ]; then
+      pkg=$(find "$P" -path '*-packages/reducelib/__init__.py' | head -1)
+      [ -n "$pkg" ] || { echo "FAIL $name: the Python module is not installed"; exit 1; }
+      PYTHONPATH=$(dirname "$(dirname "$pkg")") /usr/bin/python3 script.py > out.txt 2> err.txt < /dev/null
+      rc=$?
     else
       if [ -f prog.cpp ]; then
         g++ -std=c++20 $F -Wall prog.cpp -o prog $(pkg-config --cflags --libs reducelib) 2> build.log
@@ -33,7 +38,7 @@ for d in "$SCRATCH"/ex/*/; do
         esac
       done < setup
       env_args=(); while read -r e; do env_args+=("$e"); done < env
-      env "${env_args[@]}" ./prog < input > out.txt 2> err.txt
+      PATH="$P/bin:$PATH" env "${env_args[@]}" ./prog < input > out.txt 2> err.txt
       rc=$?
     fi
     [ $rc -eq 0 ] || { echo "FAIL $name: exit status $rc"; cat out.txt err.txt; exit 1; }

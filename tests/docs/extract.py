@@ -9,7 +9,9 @@ compared with the module: each routine's declarations, with the kinds of
 the module written as default integer and real, must be the module's.
 A ```cpp block with "int main" is a C++ program (OUT/<page>-cpp<n>/prog.cpp,
 directives as "// expect: ..."). A ```sh block with "# expect:" lines is a script run with the installed
-tools first on PATH (OUT/<page>-sh<n>/script.sh). Every page but the index
+tools first on PATH (OUT/<page>-sh<n>/script.sh), a ```python block with
+them a script run by /usr/bin/python3 with the installed module
+(OUT/<page>-py<n>/script.py). Every page but the index
 has an example. Prints one line per finding; exit status 1 when any is a failure.
 """
 import pathlib
@@ -74,6 +76,10 @@ for page in sorted(ref.glob("*.md")):
     for n, block in enumerate(re.findall(r"^```cpp\n(.*?)^```", text, re.M | re.S), 1):
         if "int main" in block:
             example(f"{page.stem}-cpp{n}", "prog.cpp", block, "//")
+            programs += 1
+    for n, block in enumerate(re.findall(r"^```python\n(.*?)^```", text, re.M | re.S), 1):
+        if "# expect:" in block:
+            example(f"{page.stem}-py{n}", "script.py", block, "#", keys=("expect",))
             programs += 1
     for n, block in enumerate(re.findall(r"^```sh\n(.*?)^```", text, re.M | re.S), 1):
         if "# expect:" in block:
