@@ -22,6 +22,8 @@ for d in "$SCRATCH"/ex/*/; do
       rc=$?
     elif [ -f script.py ]; then
       pkg=$(find "$P" -path '*-packages/reducelib/__init__.py' | head -1)
+      # The module is not built with the sanitizers: it would not load into python3.
+      [ -z "$pkg" ] && [ -n "$F" ] && { echo "skip $name: no Python module in a sanitized build"; exit 0; }
       [ -n "$pkg" ] || { echo "FAIL $name: the Python module is not installed"; exit 1; }
       PYTHONPATH=$(dirname "$(dirname "$pkg")") /usr/bin/python3 script.py > out.txt 2> err.txt < /dev/null
       rc=$?
