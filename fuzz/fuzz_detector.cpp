@@ -12,6 +12,7 @@
 #include "records/unit.h"
 #include "reducelib/curve.h"
 #include "reducelib/detector.h"
+#include "reducelib/files.hpp"
 
 using rlfuzz::Guarded;
 
@@ -98,6 +99,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     RL_FUZZ_CHECK(whole.ierr == -1);
   }
+  // The typed read of the same file takes what the whole Fortran read takes
+  // and gives the same values, where the two keep the same: the Fortran
+  // tables hold 10 lines and 20 extra parameters (the typed value keeps
+  // every line and refuses more than 20 extra parameters).
+  auto m = reducelib::read_map("t000001.001", {.cells = 4096});
+  if (whole.ierr == 0 && whole.isize[2] < 20 && whole.isize[0] < 10) {
+    RL_FUZZ_CHECK(m.ok());
+    RL_FUZZ_CHECK(m->nx == whole.isize[3] && m->ny == whole.isize[4]);
+    RL_FUZZ_CHECK(m->descriptors.size() == static_cast<size_t>(whole.isize[1]));
+    for (size_t k = 0; k < m->descriptors.size() && k < 128; ++k)
+      RL_FUZZ_CHECK(std::memcmp(&m->descriptors[k].value, &whole.par[k], sizeof(float)) == 0);
+    RL_FUZZ_CHECK(m->extra_lines.size() == static_cast<size_t>(whole.isize[0]));
+    RL_FUZZ_CHECK(m->extra_params.size() == static_cast<size_t>(whole.isize[2]));
+    RL_FUZZ_CHECK(m->errors.empty() == (whole.isize[5] <= 0 || m->data.empty()));
+  }
+  if (m.ok())
+    RL_FUZZ_CHECK(m->nx >= 0 && m->ny >= 0 &&
+                  m->data.size() == static_cast<size_t>(m->nx) * static_cast<size_t>(m->ny) &&
+                  (m->errors.empty() || m->errors.size() == m->data.size()));
   read_once(Limits{3, 40, 5, 64}, false);
   rlfuzz::check_unchanged("t000001.001", data, size);
   return 0;

@@ -12,6 +12,7 @@
 #include "fuzz_common.h"
 #include "raw/reader.h"
 #include "records/unit.h"
+#include "reducelib/files.hpp"
 #include "reducelib/raw.h"
 
 using rlfuzz::Guarded;
@@ -112,6 +113,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RL_FUZZ_CHECK(same_cells(a.text, b.text) && same_cells(a.ipar, b.ipar) &&
                 same_cells(a.counts, b.counts));
   for (int k = 0; k < 3; ++k) RL_FUZZ_CHECK(same_cells(a.rpar[k], b.rpar[k]));
+
+  // The typed read takes what numrd takes under the same limits (any
+  // instrument, though) and gives the same values.
+  auto t = reducelib::read_raw("000001", {.counts = 4096});
+  if (a.ierr == 0) {
+    RL_FUZZ_CHECK(t.ok());
+    RL_FUZZ_CHECK(t->text.size() == static_cast<size_t>(a.ntext) &&
+                  std::memcmp(t->text.data(), a.text.data(), t->text.size()) == 0);
+    for (int k = 0; k < 3; ++k)
+      RL_FUZZ_CHECK(t->rpar[k].size() == static_cast<size_t>(a.nrp[k]) &&
+                    std::memcmp(t->rpar[k].data(), a.rpar[k].data(),
+                                t->rpar[k].size() * sizeof(float)) == 0);
+    RL_FUZZ_CHECK(t->ipar.size() == static_cast<size_t>(a.nipar));
+    RL_FUZZ_CHECK(t->counts.size() == static_cast<size_t>(a.ncount) &&
+                  std::memcmp(t->counts.data(), a.counts.data(),
+                              t->counts.size() * sizeof(int32_t)) == 0);
+  }
+  if (t.ok()) {
+    size_t sum = 0;
+    for (int32_t n : t->spectrum_sizes) sum += static_cast<size_t>(n);
+    RL_FUZZ_CHECK(sum == t->counts.size() && t->counts.size() <= 4096);
+  }
 
   const int32_t small[4] = {40, 6, 20, 30};
   Out c(small);

@@ -119,13 +119,15 @@ struct Map {
   std::vector<float> extra_params;
 };
 
-// A raw instrument run.
+// A raw instrument run (read with the limits of numrd's text and parameter
+// blocks, 512 each; any instrument; the whole body).
 struct RawRun {
   int32_t run = 0;          // the run number as stored in the file
-  std::string instrument;   // columns 1-4 of the identification line
+  std::string instrument;   // columns 1-4 of the identification line (the
+                            // texts here: trailing blanks removed)
   std::string id10, id20;   // columns 5-14 and 15-34
   std::vector<int32_t> medpar;        // the 156 instrument integers
-  std::string text;                   // the free text
+  std::string text;                   // the free text, its count of characters
   std::vector<float> rpar[3];         // real parameter blocks 1 to 3
   std::vector<int32_t> ipar;          // integer parameters
   std::vector<int32_t> counts;        // every spectrum, one after the other

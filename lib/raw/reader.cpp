@@ -36,26 +36,27 @@ const Formats& fmt() {
   return f;
 }
 
-// The step label that the trace and the failure message print.
-class Steps {
+// The Fortran face's report: the step label traced on unit 6, the failure
+// message with the first devfii characters of the name in devfil.
+class Steps final : public files::Report {
  public:
   explicit Steps(bool trace) : trace_(trace) { std::memset(label_, ' ', sizeof label_); }
 
-  void at(std::string_view label, bool traced) {
+  void at(std::string_view label, bool traced) override {
     assign(label_, label);
     if (traced && trace_) {
       const rec::Out line[] = {rec::A(" NUMRD - debug reached test for "), rec::A(view(label_))};
       rec::write_unit(kTerminal, fmt().trace, line);
     }
   }
+  void say(std::string_view lines) override {
+    if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
+    unit::write(kTerminal, lines);
+  }
 
-  // The two-line message; the name shows the first devfii characters.
-  void fail() const {
+  void fail() {
     int n = std::clamp(devfii_.len, 0, static_cast<int>(sizeof devfil_.name));
-    const rec::Out lines[] = {rec::A(" NUMRD: Error - invalid - "), rec::A(view(label_)),
-                              rec::A(" Currently reading : "),
-                              rec::A(std::string_view(devfil_.name, static_cast<size_t>(n)))};
-    rec::write_unit(kTerminal, fmt().failure, lines);
+    say(failure_lines(view(label_), std::string_view(devfil_.name, static_cast<size_t>(n))));
   }
 
  private:
@@ -108,51 +109,61 @@ bool whole_file_fits(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileMax;
 }
 
-// Head of the file (run marker to identification line), then the body.
-// Returns after the unit of tofofc is closed on every path.
-void read_file(rec::Source& src, int32_t* ierr, Steps& st, bool trace, int32_t* nblk,
+// Head of the file, then the body; returns after the unit of tofofc is
+// closed on every path.
+void read_file(rec::Source& src, int32_t* ierr, Steps& st, int32_t* nblk,
                const char (&instrument)[4], char* inst, int inst_len, char* idnt10,
                int idnt10_len, char* idnt20, int idnt20_len, const Results& r) {
-  const int unit = tofofc_.unit;
-  auto fail = [&] {
+  int32_t stored = 0;
+  if (!read_head(src, st, instrument, stored, inst, inst_len, idnt10, idnt10_len, idnt20,
+                 idnt20_len) ||
+      !read_body(src, ierr, nblk, r, maxtof_.lim, st))
     st.fail();
-    unit::close(unit);
-  };
+  unit::close(tofofc_.unit);
+}
 
+}  // namespace
+
+std::string failure_lines(std::string_view label, std::string_view name) {
+  std::string out;
+  const rec::Out lines[] = {rec::A(" NUMRD: Error - invalid - "), rec::A(label),
+                            rec::A(" Currently reading : "), rec::A(name)};
+  rec::write(fmt().failure, lines, out);
+  return out;
+}
+
+bool read_head(rec::Source& src, files::Report& st, const char* instrument, int32_t& stored,
+               char* inst, int inst_len, char* idnt10, int idnt10_len, char* idnt20,
+               int idnt20_len) {
   st.at("record 1", false);
-  if (!marker_is(src, "RRRRRRRR")) return fail();
+  if (!marker_is(src, "RRRRRRRR")) return false;
 
   st.at("numor", true);
-  int32_t stored = 0, k1 = 0, version = 0;
+  int32_t k1 = 0, version = 0;
   if (rec::read(fmt().ints, {rec::I(stored), rec::I(k1), rec::I(version)}, src) != rec::kOk)
-    return fail();
+    return false;
 
   st.at("version", true);
-  if (version > 1) return fail();
+  if (version > 1) return false;
   skip(src, k1);
 
   st.at("header text", true);
   char line[8];
   int32_t unused = 0, k2 = 0;
-  if (rec::read(fmt().marker, {rec::A(line, 8)}, src) != rec::kOk) return fail();
-  if (!count_line(src, unused, k2)) return fail();
+  if (rec::read(fmt().marker, {rec::A(line, 8)}, src) != rec::kOk) return false;
+  if (!count_line(src, unused, k2)) return false;
   skip(src, k2);
   char id4[4], id10[10], id20[20];
   if (rec::read(fmt().ident, {rec::A(id4, 4), rec::A(id10, 10), rec::A(id20, 20)}, src) !=
       rec::kOk)
-    return fail();
+    return false;
   Field(inst, std::min(inst_len, 4)).set(view(id4));
   Field(idnt10, std::min(idnt10_len, 10)).set(view(id10));
   Field(idnt20, std::min(idnt20_len, 20)).set(view(id20));
 
   st.at("inst", true);
-  if (std::memcmp(id4, instrument, 4) != 0) return fail();
-
-  read_body(src, ierr, trace, nblk, r);
-  unit::close(unit);
+  return !instrument || std::memcmp(id4, instrument, 4) == 0;
 }
-
-}  // namespace
 
 int read_ints(rec::Source& src, int32_t* out, int32_t n) {
   return rec::read(fmt().ints, {rec::Is(out, n)}, src);
@@ -164,12 +175,8 @@ void skip(rec::Source& src, int32_t n) {
     if (src.next(rec) != rec::kOk) return;
 }
 
-bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const Results& r) {
-  Steps st(trace);
-  auto fail = [&] {
-    st.fail();
-    return false;
-  };
+bool read_body(rec::Source& src, int32_t* ierr, int32_t* nblk, const Results& r,
+               const int32_t* lim, files::Report& st) {
   auto done = [&] {
     *ierr = 0;
     return true;
@@ -177,41 +184,39 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
   int32_t count = 0, nskip = 0;
 
   st.at("medpar array", true);
-  if (!marker_is(src, "IIIIIIII")) return fail();
-  if (!count_line(src, count, nskip) || count != 156) return fail();
+  if (!marker_is(src, "IIIIIIII")) return false;
+  if (!count_line(src, count, nskip) || count != 156) return false;
   skip(src, nskip);
-  if (read_ints(src, sasmed_.medpar, 156) != rec::kOk) return fail();
+  if (read_ints(src, r.medpar, 156) != rec::kOk) return false;
   if (limit_reached(nblk)) return done();
 
   st.at("text array", true);
-  if (!marker_is(src, "AAAAAAAA")) return fail();
-  if (!count_line(src, *r.ntext, nskip)) return fail();
+  if (!marker_is(src, "AAAAAAAA")) return false;
+  if (!count_line(src, *r.ntext, nskip)) return false;
   skip(src, nskip);
   st.at("too much text", true);
   // Negative counts come only from damaged files: refused with the check
   // of their limit.
-  if (*r.ntext < 0 || *r.ntext > maxtof_.lim[0]) return fail();
-  if (rec::read(fmt().chars, {rec::As(r.text, 1, *r.ntext)}, src) != rec::kOk) return fail();
+  if (*r.ntext < 0 || *r.ntext > lim[0]) return false;
+  if (rec::read(fmt().chars, {rec::As(r.text, 1, *r.ntext)}, src) != rec::kOk) return false;
   if (limit_reached(nblk)) return done();
 
   static constexpr const char* kReal[3] = {"real parameters1", "real parameters2",
                                            "real parameters3"};
   for (int k = 0; k < 3; ++k) {
     st.at(kReal[k], true);
-    if (!marker_is(src, "FFFFFFFF")) return fail();
-    if (!count_line(src, *r.nrp[k], nskip) || *r.nrp[k] < 0 || *r.nrp[k] > maxtof_.lim[1])
-      return fail();
+    if (!marker_is(src, "FFFFFFFF")) return false;
+    if (!count_line(src, *r.nrp[k], nskip) || *r.nrp[k] < 0 || *r.nrp[k] > lim[1]) return false;
     skip(src, nskip);
-    if (rec::read(fmt().reals, {rec::Rs(r.rpar[k], *r.nrp[k])}, src) != rec::kOk) return fail();
+    if (rec::read(fmt().reals, {rec::Rs(r.rpar[k], *r.nrp[k])}, src) != rec::kOk) return false;
     if (limit_reached(nblk)) return done();
   }
 
   st.at("intg parameters1", true);
-  if (!marker_is(src, "IIIIIIII")) return fail();
-  if (!count_line(src, *r.nipar, nskip) || *r.nipar < 0 || *r.nipar > maxtof_.lim[1])
-    return fail();
+  if (!marker_is(src, "IIIIIIII")) return false;
+  if (!count_line(src, *r.nipar, nskip) || *r.nipar < 0 || *r.nipar > lim[1]) return false;
   skip(src, nskip);
-  if (read_ints(src, r.ipar, *r.nipar) != rec::kOk) return fail();
+  if (read_ints(src, r.ipar, *r.nipar) != rec::kOk) return false;
   if (limit_reached(nblk)) return done();
 
   *r.ncount = 0;
@@ -222,29 +227,39 @@ bool read_body(rec::Source& src, int32_t* ierr, bool trace, int32_t* nblk, const
     // here fails under the label of the block read last.
     for (;;) {
       char m[8];
-      if (rec::read(fmt().marker, {rec::A(m, 8)}, src) != rec::kOk) return fail();
+      if (rec::read(fmt().marker, {rec::A(m, 8)}, src) != rec::kOk) return false;
       if (std::memcmp(m, "SSSSSSSS", 8) == 0) break;
     }
 
     st.at("spectrum header", true);
     int32_t head[5] = {};
-    if (rec::read(fmt().ints, {rec::Is(head, 5)}, src) != rec::kOk) return fail();
+    if (rec::read(fmt().ints, {rec::Is(head, 5)}, src) != rec::kOk) return false;
     skip(src, head[4]);
 
     st.at("spectrum data", true);
-    if (!marker_is(src, "IIIIIIII")) return fail();
-    if (!count_line(src, *r.nlast, nskip)) return fail();
+    if (!marker_is(src, "IIIIIIII")) return false;
+    if (!count_line(src, *r.nlast, nskip)) return false;
     // A negative count would move the fill position below counts(1).
-    if (*r.nlast < 0) return fail();
+    if (*r.nlast < 0) return false;
     skip(src, nskip);
 
     st.at("too many data", true);
     // Summed wide: a huge count must fail here, not wrap round and pass.
-    if (int64_t{*r.ncount} + *r.nlast > maxtof_.lim[3]) return fail();
+    if (int64_t{*r.ncount} + *r.nlast > lim[3]) return false;
 
     st.at("counts data", false);
-    if (read_ints(src, r.counts + *r.ncount, *r.nlast) != rec::kOk) return fail();
+    int32_t* to;
+    if (r.grow) {
+      // Ten values a record: no more can be stored than the file has room for.
+      r.grow->resize(static_cast<size_t>(*r.ncount) +
+                     std::min(static_cast<size_t>(*r.nlast), r.room));
+      to = r.grow->data() + *r.ncount;
+    } else {
+      to = r.counts + *r.ncount;
+    }
+    if (read_ints(src, to, *r.nlast) != rec::kOk) return false;
     *r.ncount += *r.nlast;
+    if (r.sizes) r.sizes->push_back(*r.nlast);
     if (head[1] == 0) return done();
   }
 }
@@ -301,11 +316,11 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
     std::string data;
     if (!file::read_whole(name, data)) data.clear();
     rec::TextSource src(data);
-    read_file(src, ierr, st, trace, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
+    read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
               idnt20, idnt20_len, r);
   } else {
     rec::UnitSource src(unit);
-    read_file(src, ierr, st, trace, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
+    read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
               idnt20, idnt20_len, r);
   }
 }
@@ -332,9 +347,12 @@ extern "C" void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk, int32
                       int32_t* nrp3, float* rpar3, int32_t* nipar, int32_t* ipar,
                       int32_t* nlast, int32_t* ncount, int32_t* counts, int) {
   rl::rec::UnitSource src(tofofc_.unit);
-  rl::raw::read_body(src, ierr, *idebug != 1, nblk,
-                     results(ntext, text, nrp1, rpar1, nrp2, rpar2, nrp3, rpar3, nipar, ipar,
-                             nlast, ncount, counts));
+  rl::raw::Steps st(*idebug != 1);
+  if (!rl::raw::read_body(src, ierr, nblk,
+                          results(ntext, text, nrp1, rpar1, nrp2, rpar2, nrp3, rpar3, nipar,
+                                  ipar, nlast, ncount, counts),
+                          maxtof_.lim, st))
+    st.fail();
   rl::unit::close(tofofc_.unit);
 }
 

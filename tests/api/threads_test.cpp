@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "rawwrite.h"
 #include "reducelib/files.hpp"
 #include "support.h"
 
@@ -149,6 +150,30 @@ TEST_F(Threads, WritersOfOneRunTakeExtensionsOfTheirOwn) {
     EXPECT_EQ(r->q, c.q);
     EXPECT_EQ(path(reducelib::curve_name(c.run, r->ext, true)), p);
   }
+}
+
+TEST_F(Threads, RawRunsReadAtOnce) {
+  for (int t = 0; t < kThreads; ++t)
+    ASSERT_TRUE(rl::fixture::write_raw(
+        path("raw" + std::to_string(t)),
+        rl::fixture::pattern_run(t + 1, 40 + t, {3, 2, 1}, 4, {100 + t, 7})));
+  std::atomic<int> bad{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < kThreads; ++t)
+    pool.emplace_back([&, t] {
+      for (int round = 0; round < 30; ++round) {
+        auto r = reducelib::read_raw(path("raw" + std::to_string(t)));
+        if (!r || r->run != t + 1 || r->text.size() != size_t(40 + t) ||
+            r->counts.size() != size_t(107 + t) ||
+            r->counts.back() != rl::fixture::pattern_count(t + 1, 107 + t))
+          ++bad;
+        auto m = reducelib::read_raw(path("none" + std::to_string(t)));
+        if (m || m.error().message.find("none" + std::to_string(t) + " ") == std::string::npos)
+          ++bad;
+      }
+    });
+  for (auto& th : pool) th.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 }  // namespace

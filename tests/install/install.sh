@@ -35,4 +35,25 @@ cmake -S consumer -B consumer/build -DCMAKE_PREFIX_PATH="$P" -DCMAKE_EXE_LINKER_
   || { echo "FAIL cmake package"; tail -20 cmake.log; exit 1; }
 (cd consumer && ./build/consumer) > cmake.out
 check_file "CMake package" want.out cmake.out
+
+# The C++ example of the README, as it stands there, against the installed
+# CMake package: it doubles a curve written by the Fortran routines.
+mkdir example
+awk '/^## C\+\+ API/ {on = 1} on && /^```cpp/ {k = 1; next} on && /^```cmake/ {k = 2; next}
+     /^```$/ {k = 0} k == 1 {print > "example/scale.cpp"} k == 2 {print > "example/CMakeLists.txt"}' \
+  "$ROOT/README.md"
+check_eq "README example found" "yes" "$([ -s example/scale.cpp ] && [ -s example/CMakeLists.txt ] && echo yes)"
+cmake -S example -B example/build -DCMAKE_PREFIX_PATH="$P" -DCMAKE_EXE_LINKER_FLAGS="$F" > example.log 2>&1 \
+  && cmake --build example/build >> example.log 2>&1 || { echo "FAIL C++ example build"; tail -20 example.log; exit 1; }
+mkdir run && cd run
+echo "W 1234 1 5 0 0" | "$BUILD/tests/curve/curve_driver" > /dev/null
+../example/build/scale g001234.001 > out.txt 2>&1
+check_eq "C++ example runs" "g001234.002: 5 points" "$(cat out.txt)"
+# Line 41: the first point; I(Q) 100 doubled, its error 0.1 doubled.
+check_eq "C++ example doubles the intensities" "  2.000000E+02   2.000000E-01" \
+  "$(sed -n 41p g001234.002 | cut -c16-44)"
+check_eq "C++ example title" "x2 driver curve" "$(sed -n 1p g001234.002 | cut -c1-15)"
+../example/build/scale missing.001 > out.txt 2>&1
+check_eq "C++ example reports a refusal" "1| No data found for run     0  ext.   0" "$?|$(cat out.txt)"
+cd ..
 finish
