@@ -107,16 +107,18 @@ struct Curve {
 // fastest, as in the file).
 struct Map {
   std::string title;        // 50 characters at most
-  int32_t run = 1;
-  int32_t ext = 1;
+  int32_t run = 1;          // 0 to 999999
+  int32_t ext = 1;          // 1 to 999; the first extension a write tries
   std::string instrument;   // 3 characters at most
   int32_t nx = 0, ny = 0;
   std::vector<float> data;    // nx * ny cells
   std::vector<float> errors;  // nx * ny cells, or empty: the file has no errors
-  std::vector<Descriptor> descriptors;  // the parameters, with their names
+  std::vector<Descriptor> descriptors;  // the parameters, with their names;
+                                        // at most 128 (the reader's limit)
   History history;          // program, date and the mask text of the date record
-  std::vector<std::string> extra_lines;  // 80 characters each
-  std::vector<float> extra_params;
+  std::vector<std::string> extra_lines;  // at most 512, 80 characters each; all
+                                         // a file holds (qcurvc keeps 10)
+  std::vector<float> extra_params;       // at most 20
 };
 
 // A raw instrument run (read with the limits of numrd's text and parameter
@@ -136,7 +138,8 @@ struct RawRun {
 
 // Limits of a read: a file beyond them is refused with the reader's message.
 // The defaults are the limits the Fortran readers start with, raised where a
-// typed value has room for more.
+// typed value has room for more. A limit of 0 admits nothing (it is not
+// taken from the file, as maxarr word 4 is by the Fortran reader).
 struct ReadLimits {
   int32_t points = 1000000;   // curve points
   int32_t cells = 16777216;   // map cells

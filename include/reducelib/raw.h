@@ -63,7 +63,8 @@ void skipp_(const int32_t* n);
    the limits of maxtof whatever the file announces: a spectrum whose count
    is negative fails under "spectrum data" (it would move the fill position
    of counts below its first cell); a negative text or parameter count
-   reads no value. */
+   comes only from a damaged file and fails under the step of its limit
+   ("too much text", "real parametersk", "intg parameters1"). */
 void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk,
            int32_t* ntext, char* text,
            int32_t* nrp1, float* rpar1, int32_t* nrp2, float* rpar2,

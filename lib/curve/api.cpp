@@ -1,8 +1,6 @@
 // The typed face of the curve unit: reducelib::read_curve and write_curve,
 // over the records of curvefile.h. No shared block, unit or terminal is
 // used: calls on different files may run on several threads at once.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -189,7 +187,7 @@ Result<std::string> write(const Curve& c, const WriteOptions& o) {
   const bool good = file.put(out);
   if (!file.close() || !good) {
     // The file is this call's own: a failed write leaves nothing behind.
-    ::unlink(path.c_str());
+    rl::files::remove_file(path);
     return refused(path);
   }
   if (o.run_extra_command) rl::files::run_extra("SAS_EXTRA_G", path);

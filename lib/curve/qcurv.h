@@ -10,16 +10,8 @@
 
 namespace rl::curve {
 
-// Values to edit and places to read into (the engine's scalar forms of the
-// two take the same argument).
-inline rec::Out put_i(int32_t v) { return rec::I(+v); }
-inline rec::Out put_r(float v) { return rec::R(+v); }
-inline rec::Out put_is(const int32_t* p, int n) { return rec::Is(p, n); }
-inline rec::Out put_rs(const float* p, int n) { return rec::Rs(p, n); }
-inline rec::In get_i(int32_t& v) { return rec::Is(&v, 1); }
-inline rec::In get_r(float& v) { return rec::Rs(&v, 1); }
-
 // Kept between calls, not shared: found at the set-up, or by the last file.
+// The Fortran face's alone: the typed face (api.cpp) reads none of it.
 struct Settings {
   int mode = 1;   // first blank of SAS_MODE (1: SANS; 0: no blank at all)
   bool debug = false;

@@ -1,9 +1,8 @@
 #include "curve/typed.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "curve/report.h"
 #include "records/unit.h"
@@ -85,21 +84,36 @@ bool name_numbers(std::string_view path, int32_t& run, int32_t& ext) {
   return true;
 }
 
+namespace {
+
+// A name is taken when anything stands under it, a link to nothing too.
+bool taken(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::symlink_status(path, ec);
+  return !ec && st.type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
 Claim claim(const std::string& dir, const std::function<std::string(int32_t)>& name_of,
             int32_t& ext, file::NewFile& file, std::string& name, std::string& path) {
   for (int tries = 1; tries <= 1000; ++tries) {
     name = name_of(ext);
     path = in_directory(dir, name);
     if (path.find('\0') != std::string::npos) return Claim::Refused;
-    struct stat st;
-    // lstat: a link, even one to nothing, takes its name.
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (!taken(path)) {
       if (file.create(path)) return Claim::Created;
-      if (errno != EEXIST) return Claim::Refused;
+      // Made by another writer since the test: used; else no file can be made.
+      if (!taken(path)) return Claim::Refused;
     }
     if (++ext > 999) ext = 1;
   }
   return Claim::AllUsed;
+}
+
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
 }
 
 void run_extra(const char* var, const std::string& path) {

@@ -53,6 +53,9 @@ enum class Claim { Created, AllUsed, Refused };
 Claim claim(const std::string& dir, const std::function<std::string(int32_t)>& name_of,
             int32_t& ext, file::NewFile& file, std::string& name, std::string& path);
 
+// Removes a file this call made (a write that failed part-way).
+void remove_file(const std::string& path);
+
 // Runs the command of the environment variable var (its first 80
 // characters, trailing blanks dropped) with the file's path appended, as the
 // Fortran writers run it; nothing when the variable is unset or blank.

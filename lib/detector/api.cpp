@@ -1,8 +1,6 @@
 // The typed face of the 2-D unit: reducelib::read_map and write_map, over
 // the records of mapfile.h. No shared block, unit or terminal is used:
 // calls on different files may run on several threads at once.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -65,10 +63,10 @@ Result<Map> read(const std::string& path, const ReadLimits& limits) {
   auto b = std::make_unique<Buffers>();
   const dt::Places p{b->title, 50,     b->instrument, b->isize, b->program,  b->date,  b->mask,
                      b->lines, kLines, b->par,        b->names, kParameters, b->extra, kExtras};
-  int32_t cells = std::max(limits.cells, 0);
+  int32_t cells = limits.cells;
   rl::rec::TextSource src(buf);
   dt::Head h;
-  if (!dt::read_head(src, p, dt::Limits{kLines, kParameters, kExtras, &cells},
+  if (!dt::read_head(src, p, dt::Limits{kLines, kParameters, kExtras, &cells, false},
                      rl::files::Want{false, 0, 0}, r, h))
     return read_refusal(r, path, &h, true);
   // Eight cells a record at most, one record a byte at most: a count beyond
@@ -183,7 +181,7 @@ Result<std::string> write(const Map& m, const WriteOptions& o) {
   }
   if (!file.close() || !good) {
     // The file is this call's own: a failed write leaves nothing behind.
-    ::unlink(path.c_str());
+    rl::files::remove_file(path);
     return refused();
   }
   if (o.run_extra_command) rl::files::run_extra("SAS_EXTRA_T", path);

@@ -82,7 +82,7 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   const Places p{title, title_len,    rginst_.name, isize,  prog,          date,
                  maname_.text, qcurvc_.line, kTextLines, par, detmapd_.name, kNames,
                  qcurvp_.value, kExtraPars};
-  const Limits lim{maxarr_.ntext, maxarr_.npar, maxarr_.nextra, &maxarr_.ncell};
+  const Limits lim{maxarr_.ntext, maxarr_.npar, maxarr_.nextra, &maxarr_.ncell, true};
   Head h;
   const bool good = read_head(src, p, lim, rl::files::Want{true, *irun, *irunx}, r, h);
   if (h.dated) mask_rules();

@@ -122,7 +122,8 @@ bool read_head(rec::Source& src, const Places& p, const Limits& lim, const files
   // cell count below, and never taken as the limit.
   const bool negative = run[2] < 0 || run[3] < 0;
   const int64_t nxy = int64_t{run[2]} * run[3];
-  if (*lim.cells <= 0 && !negative && nxy <= INT32_MAX) *lim.cells = static_cast<int32_t>(nxy);
+  if (lim.adopt && *lim.cells <= 0 && !negative && nxy <= INT32_MAX)
+    *lim.cells = static_cast<int32_t>(nxy);
   h.cells = nxy;
 
   r.at("Too much data");

@@ -44,11 +44,13 @@ struct Places {
   int extra_cap;
 };
 
-// Most lines, parameters, extra parameters and cells a file may announce;
-// a cell limit of 0 or below is taken from the first file read (dnin's rule).
+// Most lines, parameters, extra parameters and cells a file may announce.
+// With adopt, a cell limit of 0 or below is taken from the file read
+// (dnin's rule for maxarr word 4).
 struct Limits {
   int32_t text, npar, nextra;
   int32_t* cells;
+  bool adopt;
 };
 
 struct Head {

@@ -381,6 +381,44 @@ TEST_F(Curves, ExtraCommandOnlyWhenAsked) {
   unsetenv("SAS_EXTRA_G");
 }
 
+TEST_F(Curves, FailedWriteLeavesNoFile) {
+  Curve c = sample();
+  for (int k = 0; k < 200; ++k) {
+    c.q.push_back(1.0f);
+    c.i.push_back(2.0f);
+    c.di.push_back(3.0f);
+  }
+  reducelib::Result<std::string> p = reducelib::Error{};
+  {
+    SizeLimit full(1024);
+    p = reducelib::write_curve(c, {.directory = dir()});
+  }
+  ASSERT_FALSE(p.ok());
+  EXPECT_EQ(p.error().step, "WRITING FILE");
+  EXPECT_EQ(p.error().message, curve_refusal("WRITING FILE", path("g001234.005"), 1234, 5));
+  EXPECT_FALSE(fs::exists(path("g001234.005")));
+  // The next write takes the extension again.
+  p = reducelib::write_curve(c, {.directory = dir()});
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(*p, path("g001234.005"));
+}
+
+TEST_F(Curves, ModeComesFromTheCurveNotFromSasMode) {
+  setenv("SAS_MODE", "REFX", 1);
+  auto p = reducelib::write_curve(sample(false), {.directory = dir()});
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(*p, path("g001234.005"));
+  EXPECT_EQ(lines_of(*p)[1], "OKR  SANS QX1  ");
+  unsetenv("SAS_MODE");
+  p = reducelib::write_curve(sample(true), {.directory = dir()});
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(*p, path("r001234.005"));
+  EXPECT_EQ(lines_of(*p)[1], "OKR  REFX QX1  ");
+  auto r = reducelib::read_curve(*p);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->reflectometry);
+}
+
 TEST_F(Curves, NamesAndTables) {
   EXPECT_EQ(reducelib::curve_name(1234, 5, false), "g001234.005");
   EXPECT_EQ(reducelib::curve_name(7, 0, true), "r000007.000");

@@ -148,6 +148,27 @@ TEST_F(Maps, FirstFreeExtensionNeverOverwrites) {
   EXPECT_EQ(p.error().message, " ERROR Opening file    \n WRITING" + path("t004321.999"));
 }
 
+TEST_F(Maps, FailedWriteLeavesNoFile) {
+  Map m = sample();
+  m.nx = 40;
+  m.ny = 20;
+  m.data.assign(800, 1.0f);
+  m.errors.assign(800, 1.0f);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{1024}}) {
+    SCOPED_TRACE(limit);
+    reducelib::Result<std::string> p = reducelib::Error{};
+    {
+      SizeLimit full(limit);
+      p = reducelib::write_map(m, {.directory = dir()});
+    }
+    ASSERT_FALSE(p.ok());
+    // Record 1 and the rest fail under the labels dnout gives them.
+    const std::string label = limit == 0 ? "Run record      " : "Key record      ";
+    EXPECT_EQ(p.error().message, " ERROR " + label + "\n WRITING" + path("t004321.007"));
+    EXPECT_FALSE(fs::exists(path("t004321.007")));
+  }
+}
+
 TEST_F(Maps, WriteRefusals) {
   struct Case {
     const char* what;
@@ -264,6 +285,13 @@ TEST_F(Maps, ReadRefusalsSayWhatDninSays) {
     EXPECT_EQ(r.error().step, label.substr(0, label.find_last_not_of(' ') + 1));
     EXPECT_EQ(r.error().message, read_refusal(d, *p));
   }
+  // A limit of 0 is a limit: no cells (dnin would take the file's count).
+  store(*p, good);
+  auto z = reducelib::read_map(*p, {.cells = 0});
+  ASSERT_FALSE(z.ok());
+  EXPECT_EQ(z.error().step, "Too much data");
+  EXPECT_TRUE(reducelib::read_map(*p, {.cells = 15}).ok());
+  EXPECT_FALSE(reducelib::read_map(*p, {.cells = 14}).ok());
   auto r = reducelib::read_map(path("t000042.017"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, " No data found for run     42 ext.   17");
