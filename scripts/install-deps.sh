@@ -7,9 +7,11 @@ packages=(
   g++ gfortran cmake make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   giza-dev
+  libhdf5-dev hdf5-tools libxml2-dev python3-sasview python3-h5py python3-lxml python3-numpy
   clang libclang-rt-14-dev
   xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
+  libyaml-dev python3-yaml
   lintian dpkg-dev groff-base file
 )
 

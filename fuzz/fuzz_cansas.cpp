@@ -1,0 +1,15 @@
+// The canSAS 1-D XML reader on any file, and the writer on what it reads.
+#include "fuzz_text.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  rlfuzz::private_dir("cansas");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  rlfuzz::text_format_once(
+      "in.xml", data, size,
+      [](const std::string& p, std::vector<std::string>* n) { return reducelib::read_cansas(p, n); },
+      [](const reducelib::Curve& c, const std::string& p) { return reducelib::write_cansas(c, p).ok(); });
+  return 0;
+}

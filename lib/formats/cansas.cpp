@@ -1,0 +1,568 @@
+// canSAS 1-D XML: written as version 1.1, in the order of the schema; read
+// leniently (1.0 and 1.1, any namespace), one curve per SASentry/SASdata.
+// libxml2 parses and writes. The reader never loads a DTD or an external
+// entity and expands no entity: a document that declares entities is
+// refused, as soon as the declaration is seen.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "formats/metadata.h"
+#include "formats/text.h"
+#include "reducelib/formats.hpp"
+#include "text/field.h"
+
+namespace reducelib {
+namespace formats {
+namespace {
+
+constexpr const char* kNamespace = "urn:cansas1d:1.1";
+constexpr const char* kSchemaLocation =
+    "urn:cansas1d:1.1 http://www.cansas.org/formats/1.1/cansas1d.xsd";
+constexpr const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+// ---- Writing ---------------------------------------------------------------
+
+class Writer {
+ public:
+  Writer() : doc_((init(), xmlNewDoc(X("1.0")))) {}
+  ~Writer() { xmlFreeDoc(doc_); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  static void init() {
+    static const bool ready = (xmlInitParser(), true);
+    (void)ready;
+  }
+  xmlNodePtr root() {
+    xmlNodePtr r = xmlNewDocNode(doc_, nullptr, X("SASroot"), nullptr);
+    ns_ = xmlNewNs(r, X(kNamespace), nullptr);
+    xmlSetNs(r, ns_);
+    xmlNsPtr xsi = xmlNewNs(r, X(kXsi), X("xsi"));
+    xmlNewProp(r, X("version"), X("1.1"));
+    xmlNewNsProp(r, xsi, X("schemaLocation"), X(kSchemaLocation));
+    xmlDocSetRootElement(doc_, r);
+    return r;
+  }
+  // A child element holding text (escaped by libxml2).
+  xmlNodePtr text(xmlNodePtr parent, const char* name, std::string_view value) {
+    const std::string u = latin1_to_utf8(value);
+    return xmlNewTextChild(parent, ns_, X(name), X(u.c_str()));
+  }
+  xmlNodePtr node(xmlNodePtr parent, const char* name) {
+    return xmlNewChild(parent, ns_, X(name), nullptr);
+  }
+  xmlNodePtr number(xmlNodePtr parent, const char* name, double v, const char* unit) {
+    xmlNodePtr n = text(parent, name, float_text(static_cast<float>(v)));
+    if (unit) xmlNewProp(n, X("unit"), X(unit));
+    return n;
+  }
+  static void attr(xmlNodePtr n, const char* name, std::string_view value) {
+    const std::string u = latin1_to_utf8(value);
+    xmlNewProp(n, X(name), X(u.c_str()));
+  }
+  std::string bytes() {
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc_, &mem, &size, "UTF-8", 1);
+    std::string out(reinterpret_cast<const char*>(mem), mem ? static_cast<size_t>(size) : 0);
+    xmlFree(mem);
+    return out;
+  }
+
+ private:
+  xmlDocPtr doc_;
+  xmlNsPtr ns_ = nullptr;
+};
+
+// XML 1.0 has no place for control characters, not even as references.
+bool xml_text(std::string_view s) {
+  for (unsigned char c : s)
+    if (c < 0x20 && c != '\t') return false;
+  return true;
+}
+
+// The place's value, when the descriptor at its entry is the one the table
+// means (it carries the SANS name) and is set.
+std::optional<double> place_value(const Place& p, const Curve& c) {
+  const auto& names = sans_names();
+  const size_t k = static_cast<size_t>(p.entry - 1);
+  if (k >= c.descriptors.size() || k >= names.size() || c.descriptors[k].name != names[k])
+    return std::nullopt;
+  if (p.conversion == Conversion::PercentOfWavelength) {
+    const size_t w = kWavelengthEntry - 1;
+    if (w >= c.descriptors.size() || c.descriptors[w].name != names[w]) return std::nullopt;
+  }
+  return to_place(p, c.descriptors);
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+struct Guard {
+  bool entity_declared = false;
+};
+
+// Called by the parser for every <!ENTITY ...>: the parse stops there.
+void refuse_entity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  static_cast<Guard*>(ctxt->_private)->entity_declared = true;
+  xmlStopParser(ctxt);
+}
+
+bool named(xmlNodePtr n, const char* name) {
+  return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, X(name)) == 0;
+}
+
+std::vector<xmlNodePtr> children(xmlNodePtr n, const char* name) {
+  std::vector<xmlNodePtr> out;
+  if (!n) return out;
+  for (xmlNodePtr c = n->children; c; c = c->next)
+    if (named(c, name)) out.push_back(c);
+  return out;
+}
+
+xmlNodePtr child(xmlNodePtr n, const char* name) {
+  if (!n) return nullptr;
+  for (xmlNodePtr c = n->children; c; c = c->next)
+    if (named(c, name)) return c;
+  return nullptr;
+}
+
+// A path of element names below n ("beam_center/x").
+xmlNodePtr descend(xmlNodePtr n, std::string_view path) {
+  while (n && !path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string part(path.substr(0, slash));
+    n = child(n, part.c_str());
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return n;
+}
+
+std::string content(xmlNodePtr n) {
+  if (!n) return {};
+  xmlChar* t = xmlNodeGetContent(n);
+  std::string s = t ? reinterpret_cast<const char*>(t) : "";
+  xmlFree(t);
+  return s;
+}
+
+std::optional<std::string> attribute(xmlNodePtr n, const char* name) {
+  if (!n) return std::nullopt;
+  xmlChar* t = xmlGetProp(n, X(name));
+  if (!t) return std::nullopt;
+  std::string s = reinterpret_cast<const char*>(t);
+  xmlFree(t);
+  return s;
+}
+
+std::string_view strip(std::string_view s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  const size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// The first entity reference left in the tree (none is ever expanded).
+xmlNodePtr entity_reference(xmlNodePtr n) {
+  for (; n; n = n->next) {
+    if (n->type == XML_ENTITY_REF_NODE) return n;
+    if (n->type == XML_ELEMENT_NODE)
+      if (xmlNodePtr r = entity_reference(n->children)) return r;
+  }
+  return nullptr;
+}
+
+using DocPtr = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
+
+Result<DocPtr> parse(const std::string& path, const std::string& bytes) {
+  static const bool ready = (xmlInitParser(), true);  // once, before any thread parses
+  (void)ready;
+  Guard guard;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) return file_error(path, "no memory for the XML parser");
+  ctxt->_private = &guard;
+  ctxt->sax->entityDecl = refuse_entity;
+  ctxt->sax->externalSubset = nullptr;  // an external DTD is never read
+  // No XML_PARSE_NOENT (entity substitution), DTDLOAD, DTDATTR, XINCLUDE or
+  // HUGE; no network; no messages on the terminal.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    xmlFreeParserCtxt(ctxt);
+    return file_error(path, "too large for an XML file");
+  }
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                    nullptr, options);
+  std::string problem;
+  if (guard.entity_declared) {
+    problem = "declares entities (<!ENTITY>): refused, entities are never expanded or loaded";
+  } else if (!doc) {
+    const xmlError* e = xmlCtxtGetLastError(ctxt);
+    std::string m = e && e->message ? e->message : "not well-formed";
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    problem = "not a well-formed XML document: " + m;
+    if (e && e->line > 0) problem += " (line " + std::to_string(e->line) + ")";
+  }
+  xmlFreeParserCtxt(ctxt);
+  if (!problem.empty()) {
+    if (doc) xmlFreeDoc(doc);
+    return file_error(path, problem);
+  }
+  DocPtr d(doc, xmlFreeDoc);
+  if (xmlNodePtr r = entity_reference(xmlDocGetRootElement(doc)))
+    return file_error(path, "refers to the entity &" +
+                                std::string(reinterpret_cast<const char*>(r->name)) +
+                                "; which is never expanded: refused");
+  return d;
+}
+
+// A number of a row: text of a child element, with its unit.
+struct Value {
+  bool present = false;
+  double v = 0.0;
+  std::string unit;
+};
+
+Result<Value> row_value(const std::string& where, xmlNodePtr row, const char* name) {
+  Value out;
+  xmlNodePtr n = child(row, name);
+  if (!n) return out;
+  const std::string t(strip(content(n)));
+  if (!parse_number(t, out.v))
+    return Error{"", "", where + ": " + name + " \"" + t.substr(0, 40) + "\" is not a number"};
+  out.present = true;
+  out.unit = std::string(strip(attribute(n, "unit").value_or("")));
+  return out;
+}
+
+// Factors of the units met, looked up once per unit text.
+class Units {
+ public:
+  Result<double> q(const std::string& u) {
+    return get(q_, u, [](const std::string& s) { return q_to_inverse_angstrom(s.empty() ? "1/A" : s); });
+  }
+  Result<double> i(const std::string& u, std::vector<std::string>& kept) {
+    return get(i_, u, [&](const std::string& s) {
+      std::string k;
+      auto f = intensity_factor(s, &k);
+      if (f && !k.empty()) kept.push_back(k);
+      return f;
+    });
+  }
+
+ private:
+  template <class F>
+  Result<double> get(std::map<std::string, double>& m, const std::string& u, F f) {
+    auto it = m.find(u);
+    if (it != m.end()) return it->second;
+    auto r = f(u);
+    if (r) m[u] = *r;
+    return r;
+  }
+  std::map<std::string, double> q_, i_;
+};
+
+// The standard places of a foreign entry.
+PlaceValues read_places(xmlNodePtr entry, const std::string& where, std::vector<std::string>* notes) {
+  PlaceValues v;
+  xmlNodePtr sample = child(entry, "SASsample");
+  xmlNodePtr inst = child(entry, "SASinstrument");
+  xmlNodePtr source = child(inst, "SASsource");
+  xmlNodePtr coll = child(inst, "SAScollimation");
+  xmlNodePtr det = child(inst, "SASdetector");
+  auto aperture = [&](const char* name) -> xmlNodePtr {
+    for (xmlNodePtr a : children(coll, "aperture"))
+      if (attribute(a, "name").value_or("") == name) return a;
+    return nullptr;
+  };
+  for (const auto& p : places()) {
+    xmlNodePtr group = nullptr;
+    switch (p.group) {
+      case Group::Detector: group = det; break;
+      case Group::Source: group = source; break;
+      case Group::Collimation: group = coll; break;
+      case Group::SourceAperture: group = aperture("source"); break;
+      case Group::SampleAperture: group = aperture("sample"); break;
+      case Group::Sample: group = sample; break;
+    }
+    xmlNodePtr n = descend(group, p.xml_path);
+    if (!n) continue;
+    const std::string t(strip(content(n)));
+    double x;
+    if (!parse_number(t, x)) {
+      if (notes && !t.empty())
+        notes->push_back(where + ": " + p.xml_path + " \"" + t.substr(0, 40) + "\" is not a number: not kept");
+      continue;
+    }
+    const std::string unit(strip(attribute(n, "unit").value_or("")));
+    const std::string want = p.unit;
+    if (want == "none" || unit == want) {
+      v.found.push_back({&p, x});
+    } else if (want == "K") {
+      if (notes) notes->push_back(where + ": temperature in \"" + unit + "\" not kept (K wanted)");
+    } else if (auto c = convert_length(x, unit, want)) {
+      v.found.push_back({&p, *c});
+    } else if (notes) {
+      notes->push_back(where + ": " + p.xml_path + " not kept: " + c.error().message);
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+bool is_cansas(std::string_view head) {
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  const size_t a = head.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos || head[a] != '<') return false;
+  // The root element: the first start tag that is not a declaration,
+  // processing instruction or comment.
+  size_t k = a;
+  while (k < head.size()) {
+    k = head.find('<', k);
+    if (k == std::string_view::npos || k + 1 >= head.size()) return false;
+    const char c = head[k + 1];
+    if (c == '?' || c == '!') {
+      const size_t e = head.find('>', k);
+      if (e == std::string_view::npos) return false;
+      k = e + 1;
+      continue;
+    }
+    size_t e = k + 1;
+    while (e < head.size() && head[e] != ' ' && head[e] != '>' && head[e] != '\t' &&
+           head[e] != '\r' && head[e] != '\n' && head[e] != '/')
+      ++e;
+    std::string_view name = head.substr(k + 1, e - k - 1);
+    const size_t colon = name.find(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    return name == "SASroot";
+  }
+  return false;
+}
+
+}  // namespace formats
+
+Result<void> write_cansas(const Curve& c, const std::string& path) {
+  using namespace formats;
+  if (auto e = curve_error(c, path)) return *e;
+  const FreeForm ff = encode(c, false);
+  auto texts_ok = [&] {
+    if (!xml_text(c.title) || !xml_text(c.instrument)) return false;
+    for (const auto& t : ff.terms)
+      if (!xml_text(t.name) || !xml_text(t.unit)) return false;
+    for (const auto& n : ff.notes)
+      if (!xml_text(n)) return false;
+    return true;
+  };
+  if (!texts_ok()) return file_error(path, "a text of the curve holds a control character");
+
+  Writer w;
+  xmlNodePtr root = w.root();
+  xmlNodePtr entry = w.node(root, "SASentry");
+  Writer::attr(entry, "name", curve_name(c.run, c.ext, c.reflectometry));
+  w.text(entry, "Title", c.title);
+  w.text(entry, "Run", std::to_string(c.run));
+
+  xmlNodePtr data = w.node(entry, "SASdata");
+  const std::vector<float> dq = qdev_of(c);
+  const bool with_dq = !dq.empty();
+  for (size_t k = 0; k < c.q.size(); ++k) {
+    xmlNodePtr row = w.node(data, "Idata");
+    w.number(row, "Q", c.q[k], "1/A");
+    w.number(row, "I", c.i[k], "1/cm");
+    w.number(row, "Idev", c.di[k], "1/cm");
+    if (with_dq) w.number(row, "Qdev", dq[k], "1/A");
+  }
+
+  // The standard places, in the schema's order within each group.
+  auto value = [&](int entry_no) -> std::optional<std::pair<double, const Place*>> {
+    for (const auto& p : places())
+      if (p.entry == entry_no)
+        if (auto v = place_value(p, c)) return std::make_pair(*v, &p);
+    return std::nullopt;
+  };
+  auto put = [&](xmlNodePtr parent, const char* name, int entry_no) {
+    if (auto v = value(entry_no))
+      w.number(parent, name, v->first, std::string(v->second->unit) == "none" ? nullptr : v->second->unit);
+  };
+  auto pair = [&](xmlNodePtr parent, const char* name, int x, int y) {
+    if (!value(x) && !value(y)) return;
+    xmlNodePtr n = w.node(parent, name);
+    put(n, "x", x);
+    put(n, "y", y);
+  };
+
+  xmlNodePtr sample = w.node(entry, "SASsample");
+  w.text(sample, "ID", std::string(rl::trimmed(c.title)));
+  put(sample, "thickness", 23);
+  put(sample, "transmission", 22);
+  put(sample, "temperature", 21);
+
+  xmlNodePtr inst = w.node(entry, "SASinstrument");
+  w.text(inst, "name", c.instrument);
+  xmlNodePtr source = w.node(inst, "SASsource");
+  w.text(source, "radiation", "neutron");
+  put(source, "wavelength", kWavelengthEntry);
+  put(source, "wavelength_spread", kSpreadEntry);
+  xmlNodePtr coll = w.node(inst, "SAScollimation");
+  put(coll, "length", 7);
+  for (auto [name, x, y] : {std::tuple{"source", 14, 15}, std::tuple{"sample", 16, 17}}) {
+    if (!value(x) && !value(y)) continue;
+    xmlNodePtr a = w.node(coll, "aperture");
+    Writer::attr(a, "name", name);
+    pair(a, "size", x, y);
+  }
+  xmlNodePtr det = w.node(inst, "SASdetector");
+  w.text(det, "name", "detector");
+  put(det, "SDD", 5);
+  pair(det, "beam_center", 2, 3);
+  pair(det, "pixel_size", 18, 19);
+
+  // Every descriptor and note, for the way back.
+  xmlNodePtr proc = w.node(entry, "SASprocess");
+  w.text(proc, "name", "reducelib");
+  if (!rl::is_blank(c.history.date)) w.text(proc, "date", c.history.date);
+  for (const auto& t : ff.terms) {
+    xmlNodePtr n = w.text(proc, "term", t.value);
+    Writer::attr(n, "name", t.name);
+    Writer::attr(n, "unit", t.unit);
+  }
+  for (const auto& n : ff.notes) w.text(proc, "SASprocessnote", n);
+  w.node(entry, "SASnote");
+  return publish(path, w.bytes());
+}
+
+Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std::string>* notes) {
+  using namespace formats;
+  auto bytes = slurp(path, kMostTextBytes);
+  if (!bytes) return bytes.error();
+  auto doc = parse(path, *bytes);
+  if (!doc) return doc.error();
+  xmlNodePtr root = xmlDocGetRootElement(doc->get());
+  if (!named(root, "SASroot"))
+    return file_error(path, "the root element is not SASroot: not a canSAS 1-D XML file");
+
+  std::vector<Curve> out;
+  const auto entries = children(root, "SASentry");
+  for (size_t e = 0; e < entries.size(); ++e) {
+    xmlNodePtr entry = entries[e];
+    const std::string loc_entry = "SASentry " + std::to_string(e + 1);
+    const std::string where_entry = path + " (" + loc_entry + ")";
+    const std::string title_raw = content(child(entry, "Title"));
+    const std::string run_text(strip(content(child(entry, "Run"))));
+
+    // Our own SASprocess: the one whose notes carry the encoding.
+    FreeForm ff;
+    for (xmlNodePtr proc : children(entry, "SASprocess")) {
+      FreeForm f;
+      for (xmlNodePtr t : children(proc, "term"))
+        f.terms.push_back({attribute(t, "name").value_or(""), attribute(t, "unit").value_or(""),
+                           std::string(strip(content(t)))});
+      for (xmlNodePtr n : children(proc, "SASprocessnote")) f.notes.push_back(content(n));
+      bool marked = false;
+      for (const auto& n : f.notes)
+        if (n.rfind(std::string(kNotePrefix) + "mode:", 0) == 0) marked = true;
+      if (marked) {
+        ff = std::move(f);
+        break;
+      }
+    }
+    bool ours = false;
+    Curve base;
+    if (!ff.notes.empty()) {
+      for (auto& t : ff.terms) {
+        auto b = bytes_of(t.name);
+        if (!b) return file_error(path, "SASprocess term \"" + t.name + "\" is damaged");
+        t.name = *b;
+      }
+      for (auto& n : ff.notes) {
+        auto b = bytes_of(n);
+        if (!b) return file_error(path, "SASprocessnote \"" + n + "\" is damaged");
+        n = *b;
+      }
+      std::string problem;
+      ours = decode(ff, base, &problem);
+      if (!problem.empty()) return file_error(path, loc_entry + ": " + problem);
+    }
+    if (ours) {
+      base.title = bytes_of(title_raw).value_or(title_raw);
+    } else {
+      base.title = std::string(strip(title_raw));
+      if (base.title.size() > 50) {
+        if (notes) notes->push_back(where_entry + ": title cut to 50 characters");
+        base.title.resize(50);
+      }
+      base.instrument = std::string(strip(content(child(child(entry, "SASinstrument"), "name"))));
+      if (base.instrument.size() > 3) base.instrument.resize(3);
+      base.descriptors = from_places(read_places(entry, where_entry, notes), false, names_for(false));
+    }
+    char* end = nullptr;
+    const long run = std::strtol(run_text.c_str(), &end, 10);
+    base.run = (!run_text.empty() && *end == '\0' && run >= 1 && run <= 999999) ? static_cast<int32_t>(run) : 0;
+
+    const auto sets = children(entry, "SASdata");
+    for (size_t s = 0; s < sets.size(); ++s) {
+      const std::string loc =
+          sets.size() > 1 ? loc_entry + ", SASdata " + std::to_string(s + 1) : loc_entry;
+      const std::string where = path + " (" + loc + ")";
+      RawPoints p;
+      Units units;
+      std::vector<std::string> kept;
+      size_t rows = 0, without_idev = 0;
+      for (xmlNodePtr row : children(sets[s], "Idata")) {
+        ++rows;
+        const std::string at = loc + ", Idata " + std::to_string(rows);
+        auto q = row_value(at, row, "Q");
+        if (!q) return file_error(path, q.error().message);
+        auto i = row_value(at, row, "I");
+        if (!i) return file_error(path, i.error().message);
+        if (!q->present || !i->present) {
+          // A row without Q or I is no point (some writers leave empty rows).
+          continue;
+        }
+        auto d = row_value(at, row, "Idev");
+        if (!d) return file_error(path, d.error().message);
+        auto qf = units.q(q->unit);
+        if (!qf) return file_error(path, at + ": " + qf.error().message);
+        auto fi = units.i(i->unit, kept);
+        if (!fi) return file_error(path, at + ": " + fi.error().message);
+        double di = 0.0;
+        if (d->present) {
+          auto fd = units.i(d->unit.empty() ? i->unit : d->unit, kept);
+          if (!fd) return file_error(path, at + ": Idev: " + fd.error().message);
+          di = d->v * *fd;
+        } else {
+          ++without_idev;
+        }
+        p.q.push_back(q->v * *qf);
+        p.i.push_back(i->v * *fi);
+        p.di.push_back(di);
+      }
+      p.has_di = without_idev < p.q.size();
+      Curve c = base;
+      take_points(c, p, !ours, where, notes);
+      if (notes) {
+        if (p.has_di && without_idev)
+          notes->push_back(where + ": " + std::to_string(without_idev) +
+                           " point(s) without Idev: written as 0");
+        if (!kept.empty()) notes->push_back(where + ": I in \"" + kept.front() + "\", kept as it is");
+      }
+      if (c.q.empty() && !ours) {
+        if (notes) notes->push_back(where + ": no point: no curve");
+        continue;
+      }
+      out.push_back(std::move(c));
+    }
+  }
+  if (out.empty()) return file_error(path, "holds no SASentry with SASdata points");
+  return out;
+}
+
+}  // namespace reducelib

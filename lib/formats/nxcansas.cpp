@@ -1,0 +1,805 @@
+// NXcanSAS (HDF5): curves and maps out, curves in.
+//
+// A file is built in memory (HDF5's core driver) and published whole, so a
+// failed write leaves nothing. The reader finds groups by their
+// canSAS_class (NX_class when that is missing), refuses every dataset
+// larger than kMaxValues before reading it, and keeps HDF5's own error
+// printing off the terminal.
+#include "formats/nxcansas.h"
+
+#include <hdf5.h>
+#include <hdf5_hl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "curve/names.h"
+#include "formats/isolate.h"
+#include "formats/metadata.h"
+#include "formats/publish.h"
+#include "reducelib/formats.hpp"
+
+namespace reducelib::formats {
+
+namespace {
+
+// ---- Handles -------------------------------------------------------------
+
+// An HDF5 identifier closed with its own close call.
+class H {
+ public:
+  H() = default;
+  H(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
+  H(const H&) = delete;
+  H& operator=(const H&) = delete;
+  H(H&& o) noexcept : id_(o.id_), close_(o.close_) { o.id_ = -1; }
+  H& operator=(H&& o) noexcept {
+    reset();
+    id_ = o.id_;
+    close_ = o.close_;
+    o.id_ = -1;
+    return *this;
+  }
+  ~H() { reset(); }
+  void reset() {
+    if (id_ >= 0 && close_) close_(id_);
+    id_ = -1;
+  }
+  hid_t get() const { return id_; }
+  bool ok() const { return id_ >= 0; }
+  hid_t release() {
+    const hid_t id = id_;
+    id_ = -1;
+    return id;
+  }
+
+ private:
+  hid_t id_ = -1;
+  herr_t (*close_)(hid_t) = nullptr;
+};
+
+// HDF5 prints its error stack on stderr unless told not to.
+void quiet() {
+  static const bool once = [] {
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    return true;
+  }();
+  (void)once;
+}
+
+// ---- Writing -------------------------------------------------------------
+
+// A failed HDF5 call while building a file in memory.
+struct WriteFailed {};
+
+hid_t check(hid_t id) {
+  if (id < 0) throw WriteFailed{};
+  return id;
+}
+void check_status(herr_t s) {
+  if (s < 0) throw WriteFailed{};
+}
+
+H text_type(size_t n) {
+  H t(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+  check_status(H5Tset_size(t.get(), std::max<size_t>(n, 1)));
+  check_status(H5Tset_strpad(t.get(), H5T_STR_NULLPAD));
+  check_status(H5Tset_cset(t.get(), H5T_CSET_UTF8));
+  return t;
+}
+
+// Attributes are variable-length UTF-8 strings, as NeXus readers expect.
+void attr_text(hid_t obj, const char* name, const std::string& value) {
+  H type(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+  check_status(H5Tset_size(type.get(), H5T_VARIABLE));
+  check_status(H5Tset_cset(type.get(), H5T_CSET_UTF8));
+  H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
+  H a(check(H5Acreate2(obj, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT)),
+      H5Aclose);
+  const char* p = value.c_str();
+  check_status(H5Awrite(a.get(), type.get(), &p));
+}
+
+void attr_ints(hid_t obj, const char* name, const std::vector<int32_t>& v) {
+  const hsize_t n = v.size();
+  H space(check(H5Screate_simple(1, &n, nullptr)), H5Sclose);
+  H a(check(H5Acreate2(obj, name, H5T_STD_I32LE, space.get(), H5P_DEFAULT, H5P_DEFAULT)),
+      H5Aclose);
+  check_status(H5Awrite(a.get(), H5T_NATIVE_INT32, v.data()));
+}
+
+H group(hid_t parent, const char* name, const char* nx_class, const char* cansas_class) {
+  H g(check(H5Gcreate2(parent, name, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT)), H5Gclose);
+  attr_text(g.get(), "NX_class", nx_class);
+  if (cansas_class) attr_text(g.get(), "canSAS_class", cansas_class);
+  return g;
+}
+
+H text_dataset(hid_t parent, const char* name, const std::string& value) {
+  H type = text_type(value.size());
+  H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
+  H d(check(H5Dcreate2(parent, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                       H5P_DEFAULT)),
+      H5Dclose);
+  const std::string buf = value.empty() ? std::string(1, '\0') : value;
+  check_status(H5Dwrite(d.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, buf.data()));
+  return d;
+}
+
+void number(hid_t parent, const char* name, double value, const char* unit) {
+  H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
+  H d(check(H5Dcreate2(parent, name, H5T_IEEE_F64LE, space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                       H5P_DEFAULT)),
+      H5Dclose);
+  check_status(H5Dwrite(d.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, &value));
+  if (unit && std::strcmp(unit, "none") != 0) attr_text(d.get(), "units", unit);
+}
+
+// Single-precision values as the suite holds them, of shape dims.
+H floats(hid_t parent, const char* name, const std::vector<hsize_t>& dims, const float* v,
+         const char* unit) {
+  H space(check(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr)),
+          H5Sclose);
+  H d(check(H5Dcreate2(parent, name, H5T_IEEE_F32LE, space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                       H5P_DEFAULT)),
+      H5Dclose);
+  check_status(H5Dwrite(d.get(), H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, v));
+  if (unit) attr_text(d.get(), "units", unit);
+  return d;
+}
+
+// Numbered member names that sort by name in their order ("term01").
+std::string numbered(const char* stem, size_t k, int digits) {
+  char b[48];
+  std::snprintf(b, sizeof b, "%s%0*zu", stem, digits, k);
+  return b;
+}
+
+// The metadata groups of an entry: instrument with source, collimation,
+// apertures and detector, sample, process (terms) and note.
+template <class T>
+void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mask_name) {
+  const auto& d = x.descriptors;
+  std::vector<std::pair<const Place*, double>> set;
+  for (const auto& p : places())
+    if (auto v = to_place(p, d)) set.push_back({&p, *v});
+  auto fields = [&](hid_t g, Group which) {
+    for (const auto& [p, v] : set)
+      if (p->group == which) {
+        number(g, p->nx_field, v, p->unit);
+        // SasView 5 takes the collimation length from "distance".
+        if (which == Group::Collimation) number(g, "distance", v, p->unit);
+      }
+  };
+  {
+    H inst = group(entry, "sasinstrument", "NXinstrument", "SASinstrument");
+    text_dataset(inst.get(), "name", x.instrument);
+    {
+      H src = group(inst.get(), "sassource", "NXsource", "SASsource");
+      text_dataset(src.get(), "radiation", "neutron");
+      fields(src.get(), Group::Source);
+    }
+    {
+      H col = group(inst.get(), "sascollimation01", "NXcollimator", "SAScollimation");
+      fields(col.get(), Group::Collimation);
+      for (Group a : {Group::SourceAperture, Group::SampleAperture}) {
+        bool any = false;
+        for (const auto& [p, v] : set) any = any || p->group == a;
+        if (!any) continue;
+        const std::string name = std::string("sasaperture_") + aperture_name(a);
+        H ap = group(col.get(), name.c_str(), "NXaperture", "SASaperture");
+        attr_text(ap.get(), "name", aperture_name(a));
+        text_dataset(ap.get(), "shape", "slit");
+        fields(ap.get(), a);
+      }
+    }
+    {
+      H det = group(inst.get(), "sasdetector01", "NXdetector", "SASdetector");
+      text_dataset(det.get(), "name", "detector");
+      fields(det.get(), Group::Detector);
+    }
+  }
+  {
+    H sample = group(entry, "sassample", "NXsample", "SASsample");
+    text_dataset(sample.get(), "ID", x.title);
+    fields(sample.get(), Group::Sample);
+  }
+  {
+    H proc = group(entry, "sasprocess01", "NXprocess", "SASprocess");
+    text_dataset(proc.get(), "name", "reducelib");
+    text_dataset(proc.get(), "date", x.history.date);
+    if (!mask_name.empty()) text_dataset(proc.get(), "mask_file", mask_name);
+    for (size_t k = 0; k < f.terms.size(); ++k) {
+      const auto& t = f.terms[k];
+      H ds = text_dataset(proc.get(), numbered("term", k + 1, 2).c_str(), t.value);
+      attr_text(ds.get(), "name", t.name);
+      attr_text(ds.get(), "units", t.unit);
+    }
+  }
+  {
+    H note = group(entry, "sasnote", "NXnote", "SASnote");
+    for (size_t k = 0; k < f.notes.size(); ++k)
+      text_dataset(note.get(), numbered("note", k + 1, 3).c_str(), f.notes[k]);
+  }
+}
+
+H entry_group(hid_t file, const std::string& title, int32_t run) {
+  attr_text(file, "default", "sasentry01");
+  attr_text(file, "creator", "reducelib");
+  H e = group(file, "sasentry01", "NXentry", "SASentry");
+  attr_text(e.get(), "version", "1.1");
+  attr_text(e.get(), "default", "sasdata01");
+  text_dataset(e.get(), "definition", "NXcanSAS");
+  text_dataset(e.get(), "title", title);
+  text_dataset(e.get(), "run", std::to_string(run));
+  return e;
+}
+
+H data_group(hid_t entry, const char* axes) {
+  H g = group(entry, "sasdata01", "NXdata", "SASdata");
+  attr_text(g.get(), "signal", "I");
+  attr_text(g.get(), "I_axes", axes);
+  return g;
+}
+
+// Writes a new file with fill(file): a small one is built in memory (HDF5's
+// core driver) and written in one go, a large one straight into the
+// temporary file; either way it gets its name only when complete.
+// size: about the bytes of the data.
+template <class F>
+Result<void> write_file(const std::string& path, size_t size, F fill) {
+  quiet();
+  constexpr size_t kDirect = size_t{1} << 20;
+  if (size >= kDirect) {
+    return publish_with(path, [&](const std::string& tmp) -> std::string {
+      try {
+        H file(check(H5Fcreate(tmp.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT)), H5Fclose);
+        fill(file.get());
+        // The metadata reach the file at the close: its status counts.
+        if (H5Fclose(file.release()) < 0) return "the HDF5 library could not finish it";
+        return "";
+      } catch (const WriteFailed&) {
+        return "the HDF5 library could not write it";
+      }
+    });
+  }
+  static std::atomic<unsigned> serial{0};
+  const std::string name = "reducelib-image-" + std::to_string(serial++);
+  std::string bytes;
+  try {
+    H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
+    check_status(H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 2), 1 << 16), 0));
+    H file(check(H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
+    fill(file.get());
+    check_status(H5Fflush(file.get(), H5F_SCOPE_GLOBAL));
+    const ssize_t n = H5Fget_file_image(file.get(), nullptr, 0);
+    if (n <= 0) throw WriteFailed{};
+    bytes.resize(static_cast<size_t>(n));
+    if (H5Fget_file_image(file.get(), bytes.data(), bytes.size()) != n) throw WriteFailed{};
+  } catch (const WriteFailed&) {
+    return file_error(path, "the HDF5 library could not build the file");
+  }
+  return publish(path, bytes);
+}
+
+// Q of every cell of a map, from its beam centre (cm, from the low edge of
+// cell 0), pixel sizes (mm), sample-detector distance (m) and wavelength (A).
+// A cell's centre is at (x + 1/2) pixel sizes.
+Result<std::pair<std::vector<float>, std::vector<float>>> map_q(const Map& m,
+                                                                const std::string& path) {
+  std::string missing;
+  for (int e : {2, 3, 18, 19, 5, 6}) {
+    if (descriptor(m.descriptors, e) == 0.0f || !std::isfinite(descriptor(m.descriptors, e))) {
+      const std::string name = static_cast<size_t>(e) <= m.descriptors.size()
+                                   ? m.descriptors[e - 1].name : "";
+      missing += (missing.empty() ? "" : ", ") + std::to_string(e) +
+                 (name.empty() ? "" : " \"" + name + "\"");
+    }
+  }
+  if (!missing.empty())
+    return file_error(path, "the map's geometry is incomplete for Qx, Qy: descriptor" +
+                                std::string(missing.find(',') != std::string::npos ? "s " : " ") +
+                                missing + " not set");
+  const double x0 = descriptor(m.descriptors, 2) * 10.0, y0 = descriptor(m.descriptors, 3) * 10.0;
+  const double px = descriptor(m.descriptors, 18), py = descriptor(m.descriptors, 19);
+  const double sdd = descriptor(m.descriptors, 5) * 1000.0;
+  const double k4 = 4.0 * M_PI / descriptor(m.descriptors, 6);
+  // With t = r / SDD = tan 2theta and s = sqrt(1 + t^2):
+  // sin theta = t / sqrt(2 s (s + 1)), free of cancellation at small angles,
+  // and Qx = Q dx / r = k4 (dx / SDD) / sqrt(2 s (s + 1)).
+  const size_t n = static_cast<size_t>(m.nx) * static_cast<size_t>(m.ny);
+  std::vector<float> qx(n), qy(n);
+  for (int32_t y = 0; y < m.ny; ++y) {
+    const double ty = ((y + 0.5) * py - y0) / sdd;
+    for (int32_t x = 0; x < m.nx; ++x) {
+      const double tx = ((x + 0.5) * px - x0) / sdd;
+      const double s = std::sqrt(1.0 + tx * tx + ty * ty);
+      const double f = k4 / std::sqrt(2.0 * s * (s + 1.0));
+      const size_t c = static_cast<size_t>(x) + static_cast<size_t>(y) * m.nx;
+      qx[c] = static_cast<float>(f * tx);
+      qy[c] = static_cast<float>(f * ty);
+    }
+  }
+  return std::make_pair(std::move(qx), std::move(qy));
+}
+
+// ---- Reading -------------------------------------------------------------
+
+std::optional<std::string> read_attr_text(hid_t obj, const char* name) {
+  if (H5Aexists(obj, name) <= 0) return std::nullopt;
+  H a(H5Aopen(obj, name, H5P_DEFAULT), H5Aclose);
+  if (!a.ok()) return std::nullopt;
+  H type(H5Aget_type(a.get()), H5Tclose);
+  H space(H5Aget_space(a.get()), H5Sclose);
+  if (!type.ok() || !space.ok() || H5Tget_class(type.get()) != H5T_STRING) return std::nullopt;
+  const hssize_t n = H5Sget_simple_extent_npoints(space.get());
+  if (n < 1 || n > 64) return std::nullopt;
+  if (H5Tis_variable_str(type.get()) > 0) {
+    std::vector<char*> p(static_cast<size_t>(n), nullptr);
+    H mem(H5Tcopy(H5T_C_S1), H5Tclose);
+    if (!mem.ok() || H5Tset_size(mem.get(), H5T_VARIABLE) < 0 ||
+        H5Tset_cset(mem.get(), H5Tget_cset(type.get())) < 0 ||
+        H5Aread(a.get(), mem.get(), p.data()) < 0)
+      return std::nullopt;
+    std::string s = p[0] ? std::string(p[0], strnlen(p[0], 1 << 20)) : "";
+    H5Dvlen_reclaim(mem.get(), space.get(), H5P_DEFAULT, p.data());
+    return s;
+  }
+  const size_t size = H5Tget_size(type.get());
+  if (size == 0 || size > (1u << 20)) return std::nullopt;
+  std::string buf(size * static_cast<size_t>(n), '\0');
+  if (H5Aread(a.get(), type.get(), buf.data()) < 0) return std::nullopt;
+  buf.resize(strnlen(buf.data(), size));
+  return buf;
+}
+
+// Members of a group in name order.
+std::vector<std::string> members(hid_t g) {
+  std::vector<std::string> names;
+  H5G_info_t info{};
+  if (H5Gget_info(g, &info) < 0) return names;
+  for (hsize_t k = 0; k < info.nlinks && k < 100000; ++k) {
+    const ssize_t n = H5Lget_name_by_idx(g, ".", H5_INDEX_NAME, H5_ITER_INC, k, nullptr, 0,
+                                         H5P_DEFAULT);
+    if (n <= 0 || n > 4096) continue;
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    if (H5Lget_name_by_idx(g, ".", H5_INDEX_NAME, H5_ITER_INC, k, s.data(), s.size(),
+                           H5P_DEFAULT) < 0)
+      continue;
+    s.resize(static_cast<size_t>(n));
+    names.push_back(std::move(s));
+  }
+  return names;
+}
+
+H5O_type_t kind_of(hid_t g, const std::string& name) {
+  if (H5Lexists(g, name.c_str(), H5P_DEFAULT) <= 0) return H5O_TYPE_UNKNOWN;
+  H5O_info_t info{};
+  if (H5Oget_info_by_name(g, name.c_str(), &info, H5P_DEFAULT) < 0) return H5O_TYPE_UNKNOWN;
+  return info.type;
+}
+
+// The canSAS class of a group: canSAS_class, else from NX_class.
+std::string class_of(hid_t g) {
+  if (auto c = read_attr_text(g, "canSAS_class")) return *c;
+  static const std::pair<const char*, const char*> kNx[] = {
+      {"NXentry", "SASentry"},         {"NXdata", "SASdata"},
+      {"NXinstrument", "SASinstrument"}, {"NXdetector", "SASdetector"},
+      {"NXsource", "SASsource"},       {"NXcollimator", "SAScollimation"},
+      {"NXaperture", "SASaperture"},   {"NXsample", "SASsample"},
+      {"NXprocess", "SASprocess"},     {"NXnote", "SASnote"}};
+  if (auto n = read_attr_text(g, "NX_class")) {
+    // Files of the first NXcanSAS drafts put the canSAS class there.
+    if (n->rfind("SAS", 0) == 0) return *n;
+    for (auto [nx, sas] : kNx)
+      if (*n == nx) return sas;
+  }
+  return "";
+}
+
+H open_dataset(hid_t g, const std::string& name) {
+  if (kind_of(g, name) != H5O_TYPE_DATASET) return {};
+  return H(H5Dopen2(g, name.c_str(), H5P_DEFAULT), H5Dclose);
+}
+
+// Values of a numeric dataset (any rank), refused when larger than kMaxValues.
+Result<std::vector<double>> read_values(hid_t d, const std::string& what,
+                                        std::vector<hsize_t>* shape = nullptr) {
+  auto refuse = [&](const std::string& why) { return Error{"", "", what + " " + why}; };
+  H type(H5Dget_type(d), H5Tclose);
+  H space(H5Dget_space(d), H5Sclose);
+  if (!type.ok() || !space.ok()) return refuse("cannot be read");
+  const H5T_class_t c = H5Tget_class(type.get());
+  if (c != H5T_FLOAT && c != H5T_INTEGER) return refuse("is not numeric");
+  const int rank = H5Sget_simple_extent_ndims(space.get());
+  if (rank < 0 || rank > 8) return refuse("has a damaged shape");
+  std::vector<hsize_t> dims(static_cast<size_t>(rank));
+  if (rank > 0 && H5Sget_simple_extent_dims(space.get(), dims.data(), nullptr) < 0)
+    return refuse("has a damaged shape");
+  unsigned long long total = 1;
+  for (hsize_t n : dims) {
+    if (n != 0 && total > kMaxValues / n) {
+      total = kMaxValues + 1;
+      break;
+    }
+    total *= n;
+  }
+  if (total > kMaxValues)
+    return refuse("claims more than " + std::to_string(kMaxValues) + " values; refused");
+  std::vector<double> v(static_cast<size_t>(total));
+  if (total > 0 && H5Dread(d, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()) < 0)
+    return refuse("cannot be read (damaged file?)");
+  if (shape) *shape = dims;
+  return v;
+}
+
+// A text dataset (scalar or the first element), or a number as text.
+std::optional<std::string> read_text(hid_t g, const std::string& name) {
+  H d = open_dataset(g, name);
+  if (!d.ok()) return std::nullopt;
+  H type(H5Dget_type(d.get()), H5Tclose);
+  H space(H5Dget_space(d.get()), H5Sclose);
+  if (!type.ok() || !space.ok()) return std::nullopt;
+  const H5T_class_t c = H5Tget_class(type.get());
+  if (c == H5T_FLOAT || c == H5T_INTEGER) {
+    auto v = read_values(d.get(), name);
+    if (!v || v->empty()) return std::nullopt;
+    char b[32];
+    std::snprintf(b, sizeof b, "%.17g", (*v)[0]);
+    return std::string(b);
+  }
+  if (c != H5T_STRING) return std::nullopt;
+  const hssize_t n = H5Sget_simple_extent_npoints(space.get());
+  if (n < 1 || n > 65536) return std::nullopt;
+  // Only the first element is read.
+  H mspace(H5Screate(H5S_SCALAR), H5Sclose);
+  H fspace(H5Scopy(space.get()), H5Sclose);
+  if (H5Sget_simple_extent_ndims(space.get()) > 0) {
+    std::vector<hsize_t> start(static_cast<size_t>(H5Sget_simple_extent_ndims(space.get())), 0),
+        count(start.size(), 1);
+    if (H5Sselect_hyperslab(fspace.get(), H5S_SELECT_SET, start.data(), nullptr, count.data(),
+                            nullptr) < 0)
+      return std::nullopt;
+  }
+  if (H5Tis_variable_str(type.get()) > 0) {
+    char* p = nullptr;
+    H mem(H5Tcopy(H5T_C_S1), H5Tclose);
+    if (!mem.ok() || H5Tset_size(mem.get(), H5T_VARIABLE) < 0 ||
+        H5Tset_cset(mem.get(), H5Tget_cset(type.get())) < 0 ||
+        H5Dread(d.get(), mem.get(), mspace.get(), fspace.get(), H5P_DEFAULT, &p) < 0)
+      return std::nullopt;
+    std::string s = p ? std::string(p, strnlen(p, 1 << 20)) : "";
+    H5Dvlen_reclaim(mem.get(), mspace.get(), H5P_DEFAULT, &p);
+    return s;
+  }
+  const size_t size = H5Tget_size(type.get());
+  if (size == 0 || size > (1u << 20)) return std::nullopt;
+  std::string buf(size, '\0');
+  if (H5Dread(d.get(), type.get(), mspace.get(), fspace.get(), H5P_DEFAULT, buf.data()) < 0)
+    return std::nullopt;
+  buf.resize(strnlen(buf.data(), size));
+  if (H5Tget_strpad(type.get()) == H5T_STR_SPACEPAD)
+    while (!buf.empty() && buf.back() == ' ') buf.pop_back();
+  return buf;
+}
+
+// A single number with its unit.
+std::optional<std::pair<double, std::string>> read_number(hid_t g, const std::string& name) {
+  H d = open_dataset(g, name);
+  if (!d.ok()) return std::nullopt;
+  auto v = read_values(d.get(), name);
+  if (!v || v->empty() || !std::isfinite((*v)[0])) return std::nullopt;
+  return std::make_pair((*v)[0], read_attr_text(d.get(), "units").value_or(""));
+}
+
+// Groups below g (to a few levels) whose class is in `wanted`, in name order.
+void find_groups(hid_t g, int depth, std::vector<std::pair<std::string, H>>& out) {
+  if (depth > 4) return;
+  for (const auto& name : members(g)) {
+    if (kind_of(g, name) != H5O_TYPE_GROUP) continue;
+    H sub(H5Gopen2(g, name.c_str(), H5P_DEFAULT), H5Gclose);
+    if (!sub.ok()) continue;
+    const std::string c = class_of(sub.get());
+    if (c == "SASdata" || c == "SASentry") continue;
+    find_groups(sub.get(), depth + 1, out);
+    out.push_back({c + "\n" + name, std::move(sub)});
+  }
+}
+
+// The standard places found in an entry, and its free-form places.
+void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instrument,
+                   std::vector<std::string>& notes, const std::string& where) {
+  std::vector<std::pair<std::string, H>> groups;
+  find_groups(entry, 0, groups);
+  for (auto& [key, h] : groups) {
+    const std::string c = key.substr(0, key.find('\n'));
+    const std::string name = key.substr(key.find('\n') + 1);
+    const hid_t g = h.get();
+    if (c == "SASinstrument") {
+      if (auto n = read_text(g, "name")) instrument = *n;
+    } else if (c == "SASprocess") {
+      const bool ours = read_text(g, "name").value_or("") == "reducelib";
+      for (const auto& m : members(g)) {
+        if (m.rfind("term", 0) != 0 || !ours) continue;
+        H d = open_dataset(g, m);
+        if (!d.ok()) continue;
+        Term t;
+        t.name = read_attr_text(d.get(), "name").value_or("");
+        t.unit = read_attr_text(d.get(), "units").value_or("");
+        t.value = read_text(g, m).value_or("");
+        f.terms.push_back(std::move(t));
+      }
+    } else if (c == "SASnote" || c == "SASprocessnote") {
+      for (const auto& m : members(g))
+        if (auto s = read_text(g, m)) f.notes.push_back(*s);
+    }
+    Group which;
+    bool placed = true;
+    if (c == "SASdetector") which = Group::Detector;
+    else if (c == "SASsource") which = Group::Source;
+    else if (c == "SAScollimation") which = Group::Collimation;
+    else if (c == "SASsample") which = Group::Sample;
+    else if (c == "SASaperture") {
+      std::string an = read_attr_text(g, "name").value_or(read_text(g, "name").value_or(name));
+      std::transform(an.begin(), an.end(), an.begin(), ::tolower);
+      if (an.find("source") != std::string::npos) which = Group::SourceAperture;
+      else if (an.find("sample") != std::string::npos) which = Group::SampleAperture;
+      else placed = false;
+    } else placed = false;
+    if (!placed) continue;
+    for (const auto& p : places()) {
+      if (p.group != which) continue;
+      auto v = read_number(g, p.nx_field);
+      if (!v) continue;
+      double value = v->first;
+      const std::string& u = v->second;
+      if (p.entry == kSpreadEntry && (u == "%" || u == "percent")) {
+        // A relative spread: back to the absolute FWHM of the place.
+        pv.found.push_back({&p, value});  // converted below once the wavelength is known
+        pv.found.back().second = -value;  // marked relative
+        continue;
+      }
+      if (std::strcmp(p.unit, "K") == 0) {
+        if (u == "C" || u == "degC" || u == "celsius") value += 273.15;
+        else if (!u.empty() && u != "K") {
+          notes.push_back(where + ": temperature in unknown unit \"" + u + "\" ignored");
+          continue;
+        }
+      } else if (std::strcmp(p.unit, "none") != 0 && !u.empty()) {
+        auto conv = convert_length(value, u, p.unit);
+        if (!conv) {
+          notes.push_back(where + ": " + p.nx_field + " in unknown unit \"" + u + "\" ignored");
+          continue;
+        }
+        value = *conv;
+      }
+      pv.found.push_back({&p, value});
+    }
+  }
+  // A spread given relative (%) becomes absolute with the wavelength.
+  double wl = 0;
+  for (const auto& [p, v] : pv.found)
+    if (p->entry == kWavelengthEntry) wl = v;
+  for (auto& [p, v] : pv.found)
+    if (p->entry == kSpreadEntry && v < 0) v = -v * wl / 100.0;
+}
+
+// Turns one SASdata group into a curve.
+Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::string>& notes) {
+  auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
+  const std::string signal = read_attr_text(data, "signal").value_or("I");
+  std::string axes = read_attr_text(data, "I_axes").value_or("Q");
+  const std::string qname = axes.substr(0, axes.find(','));
+  H di = open_dataset(data, signal);
+  if (!di.ok()) return fail("has no intensity dataset \"" + signal + "\"");
+  std::vector<hsize_t> ishape, qshape;
+  auto iv = read_values(di.get(), signal, &ishape);
+  if (!iv) return fail(iv.error().message);
+  if (ishape.size() != 1)
+    return fail("holds " + std::to_string(ishape.size()) +
+                "-D data; only 1-D data become a curve");
+  H dq = open_dataset(data, qname);
+  if (!dq.ok()) return fail("has no Q dataset \"" + qname + "\"");
+  auto qv = read_values(dq.get(), qname, &qshape);
+  if (!qv) return fail(qv.error().message);
+  if (qv->size() != iv->size())
+    return fail(qname + " has " + std::to_string(qv->size()) + " values and " + signal + " " +
+                std::to_string(iv->size()));
+  const std::string qunit = read_attr_text(dq.get(), "units").value_or("");
+  double qf = 1.0;
+  if (qunit.empty()) {
+    notes.push_back(where + ": Q has no units; taken as 1/A");
+  } else {
+    auto f = q_to_inverse_angstrom(qunit);
+    if (!f) return fail(f.error().message);
+    qf = *f;
+  }
+  std::string kept;
+  auto ifac = intensity_factor(read_attr_text(di.get(), "units").value_or(""), &kept);
+  if (!ifac) return fail(ifac.error().message);
+  if (!kept.empty()) notes.push_back(where + ": intensity in \"" + kept + "\", kept as it is");
+  std::string ename = read_attr_text(di.get(), "uncertainties")
+                          .value_or(read_attr_text(di.get(), "uncertainty").value_or(""));
+  if (ename.empty()) ename = read_attr_text(data, "I_uncertainties").value_or("");
+  if (ename.empty()) ename = read_attr_text(data, "I_uncertainty").value_or("Idev");
+  std::vector<double> ev;
+  H de = open_dataset(data, ename);
+  if (de.ok()) {
+    auto e = read_values(de.get(), ename);
+    if (!e) return fail(e.error().message);
+    if (e->size() != iv->size())
+      return fail(ename + " has " + std::to_string(e->size()) + " values and " + signal + " " +
+                  std::to_string(iv->size()));
+    ev = std::move(*e);
+  } else {
+    notes.push_back(where + ": no uncertainties (" + ename + "); written as 0");
+  }
+  Curve c;
+  size_t dropped = 0;
+  for (size_t k = 0; k < iv->size(); ++k) {
+    const float q = static_cast<float>((*qv)[k] * qf);
+    const float i = static_cast<float>((*iv)[k] * *ifac);
+    const float e = ev.empty() ? 0.0f : static_cast<float>(ev[k] * *ifac);
+    if (!std::isfinite(q) || !std::isfinite(i) || !std::isfinite(e)) {
+      ++dropped;
+      continue;
+    }
+    c.q.push_back(q);
+    c.i.push_back(i);
+    c.di.push_back(e);
+  }
+  if (dropped)
+    notes.push_back(where + ": " + std::to_string(dropped) +
+                    " points not finite (NaN or infinite); dropped");
+  return c;
+}
+
+Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
+                                     std::vector<std::string>* notes_out) {
+  std::vector<std::string> notes;
+  std::vector<Curve> curves;
+  std::string skipped;
+  size_t entries = 0;
+  for (const auto& en : members(file)) {
+    if (kind_of(file, en) != H5O_TYPE_GROUP) continue;
+    H entry(H5Gopen2(file, en.c_str(), H5P_DEFAULT), H5Gclose);
+    if (!entry.ok() || class_of(entry.get()) != "SASentry") continue;
+    ++entries;
+    const std::string where = path + " " + en;
+    PlaceValues pv;
+    FreeForm f;
+    std::string instrument;
+    read_metadata(entry.get(), pv, f, instrument, notes, where);
+    const std::string title = read_text(entry.get(), "title").value_or("");
+    const std::string run = read_text(entry.get(), "run").value_or("");
+    for (const auto& dn : members(entry.get())) {
+      if (kind_of(entry.get(), dn) != H5O_TYPE_GROUP) continue;
+      H data(H5Gopen2(entry.get(), dn.c_str(), H5P_DEFAULT), H5Gclose);
+      if (!data.ok() || class_of(data.get()) != "SASdata") continue;
+      auto c = read_data(data.get(), where + "/" + dn, notes);
+      if (!c) {
+        skipped += (skipped.empty() ? "" : "; ") + c.error().message;
+        continue;
+      }
+      Curve& cv = *c;
+      cv.title = title;
+      cv.instrument = instrument;
+      char* end = nullptr;
+      const long r = std::strtol(run.c_str(), &end, 10);
+      cv.run = (!run.empty() && *end == '\0' && r >= 1 && r <= 999999) ? static_cast<int32_t>(r)
+                                                                       : 0;
+      std::string problem;
+      if (!decode(f, cv, &problem)) {
+        if (!problem.empty()) return file_error(path, problem);
+        static const std::vector<std::string> kNames(std::begin(rl::curve::kSansNames),
+                                                     std::end(rl::curve::kSansNames));
+        cv.descriptors = from_places(pv, false, kNames);
+      }
+      // A title is one line of a suite file.
+      for (char& ch : cv.title)
+        if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+      if (cv.title.size() > 50) {
+        notes.push_back(where + ": title cut to 50 characters");
+        cv.title.resize(50);
+      }
+      if (cv.instrument.size() > 3) cv.instrument.resize(3);
+      curves.push_back(std::move(cv));
+    }
+  }
+  if (curves.empty()) {
+    if (!skipped.empty()) return Error{path, "", skipped};
+    return file_error(path, entries ? "has no 1-D SASdata group"
+                                    : "has no SASentry group (not an NXcanSAS file)");
+  }
+  if (!skipped.empty()) notes.push_back(skipped + " (not imported)");
+  if (notes_out) notes_out->insert(notes_out->end(), notes.begin(), notes.end());
+  return curves;
+}
+
+}  // namespace
+
+bool nxcansas_available() { return true; }
+
+long open_hdf5_objects() { return static_cast<long>(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL)); }
+
+Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
+                                               const std::string& name,
+                                               std::vector<std::string>* notes) {
+  quiet();
+  if (!has_hdf5_signature(std::string(static_cast<const char*>(data), std::min<size_t>(size, 8))))
+    return file_error(name, "is not an HDF5 file");
+  // The library copies the image and releases its copy on close.
+  H file(H5LTopen_file_image(const_cast<void*>(data), size, 0), H5Fclose);
+  if (!file.ok()) return file_error(name, "cannot be opened as HDF5 (damaged or truncated)");
+  return read_file(file.get(), name, notes);
+}
+
+}  // namespace reducelib::formats
+
+namespace reducelib {
+
+using namespace formats;
+
+Result<void> write_nxcansas(const Curve& c, const std::string& path) {
+  if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
+    return file_error(path, "the curve's Q, I and dI differ in length");
+  const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
+  return write_file(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
+    H e = entry_group(file, c.title, c.run);
+    {
+      H d = data_group(e.get(), "Q");
+      attr_ints(d.get(), "Q_indices", {0});
+      const std::vector<hsize_t> n = {c.q.size()};
+      H q = floats(d.get(), "Q", n, c.q.data(), "1/A");
+      if (!qdev.empty()) attr_text(q.get(), "resolutions", "Qdev");
+      H i = floats(d.get(), "I", n, c.i.data(), "1/cm");
+      attr_text(i.get(), "uncertainties", "Idev");
+      floats(d.get(), "Idev", n, c.di.data(), "1/cm");
+      if (!qdev.empty()) floats(d.get(), "Qdev", n, qdev.data(), "1/A");
+    }
+    metadata(e.get(), c, encode(c, false), "");
+  });
+}
+
+Result<void> write_nxcansas(const Map& m, const std::string& path) {
+  const size_t n = static_cast<size_t>(std::max(m.nx, 0)) * static_cast<size_t>(std::max(m.ny, 0));
+  if (m.nx <= 0 || m.ny <= 0 || m.data.size() != n || (!m.errors.empty() && m.errors.size() != n))
+    return file_error(path, "the map's size and cells do not agree");
+  auto q = map_q(m, path);
+  if (!q) return q.error();
+  std::string mask = m.history.mask;
+  while (!mask.empty() && mask.back() == ' ') mask.pop_back();
+  return write_file(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
+    H e = entry_group(file, m.title, m.run);
+    {
+      H d = data_group(e.get(), "Qx,Qy");
+      attr_ints(d.get(), "Q_indices", {0, 1});
+      // Rows are y, columns x: element [y][x] is cell x + y * nx.
+      const std::vector<hsize_t> dims = {static_cast<hsize_t>(m.ny), static_cast<hsize_t>(m.nx)};
+      H i = floats(d.get(), "I", dims, m.data.data(), "1/cm");
+      if (!m.errors.empty()) {
+        attr_text(i.get(), "uncertainties", "Idev");
+        floats(d.get(), "Idev", dims, m.errors.data(), "1/cm");
+      }
+      floats(d.get(), "Qx", dims, q->first.data(), "1/A");
+      floats(d.get(), "Qy", dims, q->second.data(), "1/A");
+    }
+    metadata(e.get(), m, encode(m, false), mask);
+  });
+}
+
+Result<std::vector<Curve>> read_nxcansas(const std::string& path,
+                                         std::vector<std::string>* notes) {
+  quiet();
+  auto bytes = slurp(path, size_t{1} << 31);
+  if (!bytes) return bytes.error();
+  // libhdf5 runs in a child: a damaged file can crash it (docs/bad-inputs.md).
+  return isolated(path, [&](std::vector<std::string>& found) {
+    return read_nxcansas_image(bytes->data(), bytes->size(), path, &found);
+  }, notes);
+}
+
+}  // namespace reducelib

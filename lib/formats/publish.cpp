@@ -1,0 +1,122 @@
+// Exclusive creation through a temporary name in the same directory.
+#include "formats/publish.h"
+
+#include "formats/nxcansas.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace reducelib::formats {
+
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string os_error() { return std::strerror(errno); }
+
+}  // namespace
+
+Error file_error(const std::string& path, const std::string& what) {
+  return Error{path, "", path + ": " + what};
+}
+
+Result<void> publish_with(const std::string& path, const Filler& fill) {
+  // The temporary is created like the file itself (0666 less the umask).
+  static std::atomic<unsigned> serial{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return file_error(path, "cannot be created: " + os_error());
+  ::close(fd);
+  if (std::string why = fill(tmp); !why.empty()) {
+    ::unlink(tmp.c_str());
+    return file_error(path, "cannot be written: " + why);
+  }
+  // The name appears only now, complete; an existing one is never replaced.
+  int e = 0;
+  if (::link(tmp.c_str(), path.c_str()) != 0) {
+    e = errno;
+    if (e == EPERM || e == ENOSYS || e == EOPNOTSUPP || e == EXDEV) {
+      e = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                            : errno;
+      if (e == 0) return {};
+    }
+  }
+  ::unlink(tmp.c_str());
+  if (e == 0) return {};
+  if (e == EEXIST) return file_error(path, "exists already; not overwritten");
+  errno = e;
+  return file_error(path, "cannot be created: " + os_error());
+}
+
+Result<void> publish(const std::string& path, std::string_view bytes) {
+  return publish_with(path, [&](const std::string& tmp) -> std::string {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return os_error();
+    const bool ok = write_all(fd, bytes);
+    const std::string why = ok ? "" : os_error();
+    if (::close(fd) != 0 && ok) return os_error();
+    return why;
+  });
+}
+
+Result<std::string> slurp(const std::string& path, size_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_error(path, "cannot be opened: " + os_error());
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return file_error(path, "is not a regular file");
+  }
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return file_error(path, "is larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  std::string s;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const std::string why = os_error();
+      ::close(fd);
+      return file_error(path, "cannot be read: " + why);
+    }
+    if (n == 0) break;
+    s.append(buf, static_cast<size_t>(n));
+    if (s.size() > max_bytes) {
+      ::close(fd);
+      return file_error(path, "is larger than " + std::to_string(max_bytes) + " bytes");
+    }
+  }
+  ::close(fd);
+  return s;
+}
+
+}  // namespace reducelib::formats
+
+namespace reducelib::formats {
+
+bool has_hdf5_signature(const std::string& head) {
+  return head.size() >= 8 && head.compare(0, 8, "\x89HDF\r\n\x1a\n") == 0;
+}
+
+}  // namespace reducelib::formats

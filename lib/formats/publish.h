@@ -1,0 +1,29 @@
+// New files of the format writers: complete or not at all, never over an
+// existing file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "reducelib/files.hpp"
+
+namespace reducelib::formats {
+
+// An error about a file: the message names it.
+Error file_error(const std::string& path, const std::string& what);
+
+// Writes a new file at path: fill writes it under a temporary name beside
+// it (an empty file created for it) and returns "" or why it failed; the
+// temporary is then linked to the name (which fails when the name exists)
+// and removed. On any failure nothing is left behind.
+using Filler = std::function<std::string(const std::string& tmp)>;
+Result<void> publish_with(const std::string& path, const Filler& fill);
+
+// The same for bytes in memory.
+Result<void> publish(const std::string& path, std::string_view bytes);
+
+// The whole content of a file, refused when it is larger than max_bytes.
+Result<std::string> slurp(const std::string& path, size_t max_bytes);
+
+}  // namespace reducelib::formats

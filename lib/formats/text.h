@@ -1,0 +1,66 @@
+// The text formats (canSAS 1-D XML, ORSO, plain columns): what their readers
+// and writers share, and the recognisers that detect() calls.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/publish.h"  // file_error, publish, slurp
+#include "reducelib/files.hpp"
+
+namespace reducelib::formats {
+
+// Recognisers on the first bytes of a file (4 kB are plenty). They say
+// whether the file is of the kind; the reader then says what is wrong with
+// it. Ask is_columns last: a suite curve file also holds lines of numbers.
+bool is_cansas(std::string_view head);   // an XML document whose root is SASroot
+bool is_orso(std::string_view head);     // first line "# # ORSO reflectivity data file"
+bool is_columns(std::string_view head);  // text with a line of 2 to 7 numbers
+
+// Text files are read whole; one larger than this is refused.
+inline constexpr size_t kMostTextBytes = size_t{1} << 30;
+
+// What every writer checks first: Q, I and dI of the same length, and a
+// run from 1 to 999999 (the way back refuses any other).
+std::optional<Error> curve_error(const Curve& c, const std::string& path);
+
+// Q resolution of every point of a SANS curve (pinhole_qdev), or empty
+// when there is none.
+std::vector<float> qdev_of(const Curve& c);
+
+// The lines "Q I dI [dQ]" of the points, each value in full precision
+// (text that reads back to the same 32-bit real); dQ when dq is not empty.
+std::string data_lines(const Curve& c, const std::vector<float>& dq);
+
+// A text that goes on one line of a text file: refused when it holds a line
+// end (the line would read back as two).
+bool one_line(std::string_view s);
+
+// Our own texts in formats that hold Unicode text: each byte from 0x80 up
+// is written as the character of the same code (Latin-1), and read back
+// here; nothing when the text holds a character above 0xFF.
+std::string latin1_to_utf8(std::string_view bytes);
+std::optional<std::string> bytes_of(std::string_view utf8);
+
+// Points as a foreign file gives them, before they become a curve's.
+struct RawPoints {
+  std::vector<double> q, i, di;
+  bool has_di = true;
+};
+
+// Puts the points into c: non-finite points and, for foreign files, points
+// at Q = 0 are dropped, a missing dI is written as 0; each of these is said
+// in a note that names the file.
+void take_points(Curve& c, const RawPoints& p, bool foreign, const std::string& path,
+                 std::vector<std::string>* notes);
+
+// The descriptor names of a mode (40; a curve file stores the first 32).
+const std::vector<std::string>& names_for(bool reflectometry);
+
+// A whole text as a number: decimal or exponent form, an optional sign,
+// "inf" and "nan" too (they are dropped later, with a note).
+bool parse_number(std::string_view s, double& v);
+
+}  // namespace reducelib::formats
