@@ -12,6 +12,7 @@ packages=(
   xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
   libyaml-dev python3-yaml
+  python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
   lintian dpkg-dev groff-base file
 )
 

@@ -9,7 +9,7 @@ program readback
   include 'reducelib_curve.inc'
   integer, parameter :: maxp = 100000
   real par(40)
-  real, allocatable :: xq(:), sq(:), esq(:)
+  real, save :: xq(maxp), sq(maxp), esq(maxp)
   character(len=80) title
   character(len=16) arg
   integer ierr, irun, irunx, npts, k
@@ -18,7 +18,6 @@ program readback
   read(arg, *) irun
   call get_command_argument(2, arg)
   read(arg, *) irunx
-  allocate(xq(maxp), sq(maxp), esq(maxp))
   qclim(2) = maxp
   npts = 0
   call qcurv(ierr, 'R', irun, irunx, title, par, npts, xq, sq, esq, 'TEST')

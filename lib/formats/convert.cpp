@@ -1,0 +1,241 @@
+// What sasconv does for one file: recognise it by its content, export a
+// suite curve or map to a standard format, or import a standard file as
+// suite curves.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "formats/nxcansas.h"
+#include "formats/publish.h"
+#include "reducelib/formats.hpp"
+
+namespace reducelib {
+
+namespace {
+
+using formats::file_error;
+
+// The curve reader's default point limit (qcurvl word 2).
+constexpr size_t kFortranPoints = 180;
+
+std::string head_of(const std::string& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string s(n, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(n));
+  s.resize(static_cast<size_t>(in.gcount()));
+  return s;
+}
+
+std::vector<std::string_view> lines_of(std::string_view s, size_t most) {
+  std::vector<std::string_view> out;
+  while (!s.empty() && out.size() < most) {
+    size_t e = s.find('\n');
+    std::string_view l = s.substr(0, e);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    out.push_back(l);
+    if (e == std::string_view::npos) break;
+    s.remove_prefix(e + 1);
+  }
+  return out;
+}
+
+// A line of at least two numbers and nothing else.
+bool numeric_line(std::string_view l) {
+  std::string t(l);
+  for (char& c : t)
+    if (c == ',' || c == ';' || c == '\t') c = ' ';
+  const char* p = t.c_str();
+  int n = 0;
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    char* end = nullptr;
+    std::strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    ++n;
+  }
+  return n >= 2;
+}
+
+bool is_directory(const std::string& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string base_name(const std::string& p) {
+  const size_t s = p.find_last_of('/');
+  return s == std::string::npos ? p : p.substr(s + 1);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+const char* kind_name(Format f) {
+  switch (f) {
+    case Format::Nxcansas: return "an NXcanSAS file";
+    case Format::Cansas: return "a canSAS XML file";
+    case Format::Orso: return "an ORSO file";
+    case Format::Columns: return "a column file";
+    case Format::Curve: return "a suite curve file";
+    case Format::Map: return "a suite 2-D file";
+    case Format::Raw: return "a raw run file";
+    case Format::Unknown: break;
+  }
+  return "of no kind sasconv knows";
+}
+
+Result<void> export_curve(const Curve& c, Format to, const std::string& target) {
+  switch (to) {
+    case Format::Nxcansas: return write_nxcansas(c, target);
+    case Format::Cansas: return write_cansas(c, target);
+    case Format::Orso: return write_orso(c, target);
+    case Format::Columns: return write_columns(c, target);
+    default: return file_error(target, "is not an export format");
+  }
+}
+
+Result<std::vector<std::string>> export_file(const std::string& path, Format kind,
+                                             const ConvertOptions& o) {
+  std::string target;
+  const std::string name = base_name(path) + export_suffix(o.to);
+  if (o.output.empty()) target = path + export_suffix(o.to);
+  else if (is_directory(o.output)) target = join(o.output, name);
+  else if (o.output.back() == '/') return file_error(o.output, "is not a directory");
+  else target = o.output;
+  if (::access(target.c_str(), F_OK) == 0)
+    return file_error(target, "exists already; not overwritten");
+  if (kind == Format::Map) {
+    if (o.to != Format::Nxcansas)
+      return file_error(path, "is a 2-D map; maps go only to NXcanSAS (--to nxcansas)");
+    auto m = read_map(path);
+    if (!m) return file_error(path, m.error().message);
+    auto w = write_nxcansas(*m, target);
+    if (!w) return w.error();
+    return std::vector<std::string>{target};
+  }
+  auto c = read_curve(path);
+  if (!c) return file_error(path, c.error().message);
+  auto w = export_curve(*c, o.to, target);
+  if (!w) return w.error();
+  return std::vector<std::string>{target};
+}
+
+Result<std::vector<std::string>> import_file(const std::string& path, Format kind,
+                                             const ConvertOptions& o,
+                                             std::vector<std::string>* notes) {
+  std::vector<std::string> found;
+  Result<std::vector<Curve>> curves = std::vector<Curve>{};
+  switch (kind) {
+    case Format::Nxcansas: curves = read_nxcansas(path, &found); break;
+    case Format::Cansas: curves = read_cansas(path, &found); break;
+    case Format::Orso: curves = read_orso(path, &found); break;
+    case Format::Columns: curves = read_columns(path, &found); break;
+    case Format::Curve:
+    case Format::Map:
+    case Format::Raw:
+      return file_error(path, std::string("is ") + kind_name(kind) + "; nothing to import");
+    case Format::Unknown:
+      return file_error(path, "is not NXcanSAS, canSAS XML, ORSO or columns");
+  }
+  if (!curves) return curves.error();
+  const std::string dir = o.output.empty() ? "." : o.output;
+  if (!is_directory(dir)) return file_error(dir, "is not a directory");
+  if (curves->empty()) return file_error(path, "holds no curve");
+  // Everything is checked before the first file is written.
+  for (auto& c : *curves) {
+    if (o.run != 0) c.run = o.run;
+    if (c.run < 1 || c.run > 999999)
+      return file_error(path, "has no run number from 1 to 999999 of its own; give one with --run");
+    if (c.q.empty()) return file_error(path, "holds a curve without points");
+    c.ext = o.ext;
+  }
+  std::vector<std::string> written;
+  for (const auto& c : *curves) {
+    WriteOptions w;
+    w.directory = dir;
+    // The program tag of the history the file carried, else the converter's.
+    w.program = c.history.program.empty() ? "CONV" : c.history.program;
+    auto r = write_curve(c, w);
+    if (!r) {
+      for (const auto& p : written) std::remove(p.c_str());
+      return file_error(path, r.error().message);
+    }
+    if (c.q.size() > kFortranPoints)
+      found.push_back(*r + ": " + std::to_string(c.q.size()) +
+                      " points, more than the curve reader takes by default (" +
+                      std::to_string(kFortranPoints) +
+                      "): a program raises qcurvl word 2 (maxpts) to at least " +
+                      std::to_string(c.q.size()) + " before reading it");
+    // Written into the current directory: named as the curve writer names it.
+    written.push_back(o.output.empty() && r->rfind("./", 0) == 0 ? r->substr(2) : *r);
+  }
+  if (notes) notes->insert(notes->end(), found.begin(), found.end());
+  return written;
+}
+
+}  // namespace
+
+Format detect(const std::string& path) {
+  const std::string head = head_of(path, 4096);
+  if (formats::has_hdf5_signature(head)) return Format::Nxcansas;
+  // HDF5 also allows a user block of 512, 1024, ... bytes before the signature.
+  for (size_t off = 512; off <= 65536; off *= 2) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(off));
+    char sig[8] = {};
+    if (!in.read(sig, 8)) break;
+    if (formats::has_hdf5_signature(std::string(sig, 8))) return Format::Nxcansas;
+  }
+  std::string_view s = head;
+  if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
+  if (s.substr(0, 31) == "# # ORSO reflectivity data file") return Format::Orso;
+  const auto lines = lines_of(s, 64);
+  if (lines.size() >= 4 && lines[1].substr(0, 4) == "OKR " &&
+      (lines[1].substr(4, 5) == " SANS" || lines[1].substr(4, 5) == " REFX")) {
+    const int version = std::atoi(std::string(lines[3].substr(0, 10)).c_str());
+    if (version == 2 || lines[0].find("lines+ I(x,y)") != std::string_view::npos)
+      return Format::Map;
+    return Format::Curve;
+  }
+  if (!lines.empty() && lines[0].substr(0, 8) == "RRRRRRRR") return Format::Raw;
+  size_t first = s.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && s[first] == '<' &&
+      s.find("SASroot") != std::string_view::npos)
+    return Format::Cansas;
+  for (auto l : lines)
+    if (numeric_line(l)) return Format::Columns;
+  return Format::Unknown;
+}
+
+std::string export_suffix(Format to) {
+  switch (to) {
+    case Format::Nxcansas: return ".h5";
+    case Format::Cansas: return ".xml";
+    case Format::Orso: return ".ort";
+    case Format::Columns: return ".txt";
+    default: return "";
+  }
+}
+
+Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
+                                         std::vector<std::string>* notes) {
+  if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
+  if (is_directory(path)) return file_error(path, "is a directory");
+  const Format kind = detect(path);
+  if (options.to == Format::Curve) return import_file(path, kind, options, notes);
+  if (export_suffix(options.to).empty())
+    return file_error(path, "the target is not a format sasconv writes");
+  if (kind != Format::Curve && kind != Format::Map)
+    return file_error(path, std::string("is ") + kind_name(kind) +
+                                ", not a suite curve or 2-D file to export");
+  return export_file(path, kind, options);
+}
+
+}  // namespace reducelib

@@ -1,0 +1,72 @@
+"""reducelib.convert, the converter of sasconv, when the library has it."""
+
+import os
+
+import numpy as np
+import pytest
+
+import reducelib
+
+HAVE = os.environ.get("RL_PYTHON_CONVERT") == "ON"
+
+
+def test_convert_is_there_exactly_when_built_with_it():
+    assert hasattr(reducelib, "convert") == HAVE
+    assert ("convert" in reducelib.__all__) == HAVE
+
+
+needs = pytest.mark.skipif(not HAVE, reason="the library has no converter in this build")
+
+
+@needs
+def test_curve_to_nxcansas_and_back(tmp_path):
+    h5py = pytest.importorskip("h5py")
+    q = np.linspace(0.01, 0.3, 40)
+    c = reducelib.Curve(q, 1.0 / q, 0.1 / q, title="to NXcanSAS", run=55)
+    c.descriptors["SD m Sample-detector distance"] = 4.0
+    src = reducelib.write_curve(c, tmp_path)
+    notes = []
+    out = reducelib.convert(src, to="nxcansas", notes=notes)
+    assert out == [src + ".h5"]
+    back = reducelib.read_curve(src)
+    with h5py.File(out[0], "r") as f:
+        entry = next(g for g in f.values() if g.attrs.get("canSAS_class") in ("SASentry", b"SASentry"))
+        data = next(g for g in entry.values()
+                    if hasattr(g, "attrs") and g.attrs.get("canSAS_class") in ("SASdata", b"SASdata"))
+        np.testing.assert_array_equal(np.asarray(data["Q"], dtype=np.float32), back.q)
+        np.testing.assert_array_equal(np.asarray(data["I"], dtype=np.float32), back.i)
+    (tmp_path / "import").mkdir()
+    curves = reducelib.convert(out[0], to="curve", output=tmp_path / "import", run=56)
+    assert [os.path.basename(p) for p in curves] == ["g000056.001"]
+    again = reducelib.read_curve(curves[0])
+    for a in ("q", "i", "di"):
+        np.testing.assert_array_equal(getattr(again, a), getattr(back, a))
+    assert again.descriptors == back.descriptors
+    assert again.title == "to NXcanSAS"
+
+
+@needs
+@pytest.mark.parametrize("to,suffix", [("cansas", ".xml"), ("orso", ".ort"), ("columns", ".txt"),
+                                       ("nxcansas", ".h5")])
+def test_every_format_there_and_back(tmp_path, to, suffix):
+    q = np.linspace(0.02, 0.25, 25)
+    c = reducelib.Curve(q, 2.0 / q, 0.2 / q, title="both ways " + to, run=57,
+                        reflectometry=(to == "orso"))
+    src = reducelib.write_curve(c, tmp_path)
+    (tmp_path / "out").mkdir()
+    out = reducelib.convert(src, to=to, output=tmp_path / "out")
+    assert out == [str(tmp_path / "out" / (os.path.basename(src) + suffix))]
+    back = reducelib.convert(out[0], to="curve", output=tmp_path / "out")
+    assert len(back) == 1
+    first, again = reducelib.read_curve(src), reducelib.read_curve(back[0])
+    for a in ("q", "i", "di"):
+        np.testing.assert_allclose(getattr(again, a), getattr(first, a), rtol=1e-6)
+
+
+@needs
+def test_convert_failures(tmp_path):
+    with pytest.raises(reducelib.FileError) as e:
+        reducelib.convert(tmp_path / "g000001.001")
+    assert e.value.filename == str(tmp_path / "g000001.001") and str(e.value).strip()
+    with pytest.raises(ValueError, match="to must be one of"):
+        reducelib.convert(tmp_path / "g000001.001", to="hdf")

@@ -1,0 +1,179 @@
+# sasconv as users run it: curves written by a Fortran program with qcurv,
+# converted and converted back, every file checked byte for byte, with
+# SasView's loader, or read back by qcurv.
+. "$ROOT/tests/support/common.sh"
+unset SAS_MODE SAS_DEBUG SAS_EXTRA_G SAS_EXTRA_T
+S="$BUILD/tools/sasconv/sasconv"
+W="$BIN/formats_writer"
+R="$BIN/formats_readback"
+PY=/usr/bin/python3
+status() { "$@" > out.txt 2> err.txt; echo $?; }
+
+# --- the command line ------------------------------------------------------
+check_eq "no arguments: usage error" 2 "$(status "$S")"
+check_eq "usage on stderr" "Usage: sasconv --to" "$(grep -o '^Usage: sasconv --to' err.txt)"
+check_eq "--help" 0 "$(status "$S" --help)"
+check_eq "--help text" "Usage: sasconv --to" "$(grep -o '^Usage: sasconv --to' out.txt)"
+check_eq "--version" 0 "$(status "$S" --version)"
+check_eq "--version text" "sasconv (reducelib)" "$(head -1 out.txt | cut -d' ' -f1,2)"
+touch some.file
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  check_eq "usage error: $args" "2|$want" "$(status "$S" $args)|$(head -1 err.txt)"
+done <<'CASES'
+--to nxcansas|sasconv: no file given
+--to xml some.file|sasconv: unknown format "xml" for --to
+--bogus some.file|sasconv: unknown option --bogus
+--to|sasconv: option --to needs a value
+some.file|sasconv: --to is required
+--to curve --run 0 some.file|sasconv: --run "0" is not a number from 1 to 999999
+--to curve --run 12x some.file|sasconv: --run "12x" is not a number from 1 to 999999
+--to curve --ext 1000 some.file|sasconv: --ext "1000" is not a number from 0 to 999
+--to nxcansas --run 5 some.file|sasconv: --run and --ext are for --to curve
+--to nxcansas --output nowhere some.file some.file|sasconv: --output "nowhere" is not a directory
+CASES
+
+# --- curve -> NXcanSAS -> curve, SANS and reflectometry, all 32 descriptors -
+for mode in sans refx; do
+  mkdir $mode; cd $mode
+  if [ $mode = sans ]; then l=g; "$W" > w.txt; else l=r; SAS_MODE=REFX "$W" > w.txt; fi
+  check_eq "$mode curves written" written "$(cat w.txt)"
+  check_eq "$mode export" "0|${l}001234.001.h5" "$(status "$S" --to nxcansas ${l}001234.001)|$(cat out.txt)"
+  check_eq "$mode export quiet on a pipe" "" "$(cat err.txt)"
+  mkdir back
+  check_eq "$mode import" "0|back/${l}001234.001" \
+    "$(status "$S" --to curve --output back ${l}001234.001.h5)|$(cat out.txt)"
+  # Every record but the history (date of writing) is the same.
+  check_eq "$mode round trip: records 1-4 and 6 on" "" \
+    "$(diff <(sed 5d ${l}001234.001) <(sed 5d back/${l}001234.001))"
+  check_eq "$mode round trip: the program tag and the mask text" \
+    "$(sed -n 5p ${l}001234.001 | cut -c1-4,27-)" "$(sed -n 5p back/${l}001234.001 | cut -c1-4,27-)"
+  # Never overwritten: the export again fails, the file keeps its bytes.
+  cp ${l}001234.001.h5 keep.h5
+  check_eq "$mode second export refused" 1 "$(status "$S" --to nxcansas ${l}001234.001)"
+  check_eq "$mode refusal names the file" "sasconv: ${l}001234.001.h5: exists already; not overwritten" "$(cat err.txt)"
+  check_eq "$mode nothing printed for the refused file" "" "$(cat out.txt)"
+  check_file "$mode existing file unchanged" keep.h5 ${l}001234.001.h5
+  # The import again takes the next extension.
+  check_eq "$mode next free extension" "back/${l}001234.002" \
+    "$(status "$S" --to curve --output back ${l}001234.001.h5 >/dev/null; cat out.txt)"
+  cd ..
+done
+
+# --- many files, one bad: the others are done, status 1 --------------------
+cd sans
+mkdir outdir
+check_eq "many files, one bad" 1 "$(status "$S" --to nxcansas --output outdir g001235.001 g001234.001.h5 g001236.001)"
+check_eq "the good ones written, in order" "outdir/g001235.001.h5 outdir/g001236.001.h5" "$(echo $(cat out.txt))"
+check_eq "the bad one named" "sasconv: g001234.001.h5: is an NXcanSAS file, not a suite curve or 2-D file to export" "$(cat err.txt)"
+check_eq "--output naming the file" "0|named.h5" "$(status "$S" --to nxcansas --output named.h5 g001235.001)|$(cat out.txt)"
+check_eq "no temporary left" "" "$(ls -a outdir . | grep tmp)"
+# An import with neither --run nor a run of its own is refused; --run gives it.
+$PY - <<'PYEOF'
+import h5py, numpy as np
+with h5py.File("norun.h5", "w") as f:
+    e = f.create_group("entry"); e.attrs["canSAS_class"] = "SASentry"
+    d = e.create_group("data"); d.attrs["canSAS_class"] = "SASdata"; d.attrs["signal"] = "I"; d.attrs["I_axes"] = "Q"
+    q = d.create_dataset("Q", data=np.linspace(0.01, 0.3, 300)); q.attrs["units"] = "1/nm"
+    i = np.exp(-np.linspace(0, 3, 300)); i[7] = np.nan
+    d.create_dataset("I", data=i).attrs["units"] = "1/cm"
+PYEOF
+mkdir imp
+check_eq "no run: refused" 1 "$(status "$S" --to curve --output imp norun.h5)"
+check_eq "no run: the message" "sasconv: norun.h5: has no run number from 1 to 999999 of its own; give one with --run" "$(cat err.txt)"
+check_eq "--run 7 --ext 3" "0|imp/g000007.003" "$(status "$S" --to curve --run 7 --ext 3 --output imp norun.h5)|$(cat out.txt)"
+check_eq "into the current directory: the bare name" "0|g000008.001" "$(cd imp && echo "$(status "$S" --to curve --run 8 ../norun.h5)|$(cat out.txt)")"
+check_eq "notes: no errors, one point dropped, the point limit" \
+  "no uncertainties (Idev); written as 0|1 points not finite (NaN or infinite); dropped|299 points, more than the curve reader takes by default (180): a program raises qcurvl word 2 (maxpts) to at least 299 before reading it" \
+  "$(sed 's/^sasconv: note: [^:]*: //' err.txt | paste -sd'|')"
+# A file whose second entry cannot become a curve (eleven extra lines): the
+# first curve, already written, is removed again.
+$PY - <<'PYEOF'
+import h5py, numpy as np
+with h5py.File("two.h5", "w") as f:
+    for k, lines in ((1, 1), (2, 11)):
+        e = f.create_group(f"entry{k}"); e.attrs["canSAS_class"] = "SASentry"
+        e["run"] = "42"
+        d = e.create_group("data"); d.attrs["canSAS_class"] = "SASdata"; d.attrs["signal"] = "I"; d.attrs["I_axes"] = "Q"
+        d.create_dataset("Q", data=[0.1, 0.2]).attrs["units"] = "1/A"
+        d.create_dataset("I", data=[1.0, 2.0]).attrs["units"] = "1/cm"
+        n = e.create_group("note"); n.attrs["canSAS_class"] = "SASnote"
+        n["note000"] = "reducelib mode: SANS"
+        for i in range(lines):
+            n[f"note{i + 1:03d}"] = f"reducelib extra line: line {i}"
+PYEOF
+mkdir two
+check_eq "second entry refused" 1 "$(status "$S" --to curve --output two two.h5)"
+check_eq "the refusal" "sasconv: two.h5: curve: more than 10 extra lines" "$(cat err.txt)"
+check_eq "nothing left of the first entry" "" "$(ls two)"
+(cd imp && "$R" 7 3 > rb.txt)
+check_eq "299 points read back with the limit raised" "N      299" "$(head -1 imp/rb.txt)"
+check_eq "1/nm converted to 1/A" "1.000000E-03" "$(sed -n '/^P/{p;q}' imp/rb.txt | awk '{printf "%.6E", $2}')"
+check_eq "missing errors written as 0" "0.000000000E+00" "$(sed -n '/^P/{p;q}' imp/rb.txt | awk '{print $4}')"
+cd ..
+
+# --- a suite map to NXcanSAS: SasView's Data2D has its cells and Qx, Qy ----
+mkdir map; cd map
+"$BIN/formats_probe" tmap . > map.json
+check_eq "map export" "0|t000077.001.h5" "$(status "$S" --to nxcansas t000077.001)|$(cat out.txt)"
+check_eq "SasView loads the exported map" "ok" "$($PY - <<'PYEOF'
+import json, math
+import numpy as np
+from sas.sascalc.dataloader.loader import Loader
+want = json.load(open("map.json"))
+d = Loader().load("t000077.001.h5")[0]
+f32 = lambda v: np.asarray(v, dtype=np.float32).astype(np.float64)
+nx, ny, p = want["nx"], want["ny"], want["descriptors"]
+ok = type(d).__name__ == "Data2D"
+ok = ok and np.array_equal(np.asarray(d.data), f32(want["data"])) and np.array_equal(np.asarray(d.err_data), f32(want["errors"]))
+qx = []
+for y in range(ny):
+    for x in range(nx):
+        dx, dy = (x + 0.5) * p[17] - 10 * p[1], (y + 0.5) * p[18] - 10 * p[2]
+        r = math.hypot(dx, dy)
+        q = 4 * math.pi / p[5] * math.sin(0.5 * math.atan2(r, 1000 * p[4]))
+        qx.append(q * dx / r)
+ok = ok and np.allclose(np.asarray(d.qx_data), qx, rtol=1e-6, atol=0)
+ok = ok and d.title == want["title"] and [str(r) for r in d.run] == ["77"]
+print("ok" if ok else f"differs: {d.data[:4]} {d.qx_data[:4]} {qx[:4]}")
+PYEOF
+)"
+mkdir bare
+"$BIN/formats_probe" tmap bare bare > /dev/null
+check_eq "map without its geometry refused" 1 "$(status "$S" --to nxcansas bare/t000077.001)"
+check_eq "each missing descriptor named" \
+  'sasconv: bare/t000077.001.h5: the map'"'"'s geometry is incomplete for Qx, Qy: descriptors 2 "X0 cms Beam centre", 3 "Y0 cms Beam centre", 18 "mm detector x pixel size", 19 "mm detector y pixel size", 6 "Angstroms incident wavelength" not set' \
+  "$(cat err.txt)"
+check_eq "no file left" "t000077.001" "$(ls bare)"
+check_eq "a map goes only to NXcanSAS" "sasconv: t000077.001: is a 2-D map; maps go only to NXcanSAS (--to nxcansas)" \
+  "$(status "$S" --to cansas t000077.001 >/dev/null; cat err.txt)"
+cd ..
+
+# --- the progress line is for terminals only -------------------------------
+mkdir tty; cd tty
+"$W" > /dev/null
+script -qec "$S --to nxcansas g001234.001 g001235.001" /dev/null > typescript.txt
+check_eq "on a terminal: the progress line" "sasconv: 2/2 g001235.001" \
+  "$(tr '\r' '\n' < typescript.txt | sed 's/\x1b\[K//g' | grep -o 'sasconv: 2/2 g001235.001' | head -1)"
+check_eq "on a terminal: the names written" "g001234.001.h5 g001235.001.h5" "$(echo $(tr '\r' '\n' < typescript.txt | sed 's/\x1b\[K//g' | grep '\.h5$'))"
+cd ..
+
+# --- SAS_EXTRA_G: an NXcanSAS file beside every curve a program writes ----
+mkdir extra; cd extra
+SAS_EXTRA_G="$S --to nxcansas" "$W" > w.txt
+check_eq "automatic export: the program's output" "g001234.001.h5 g001235.001.h5 g001236.001.h5 written" "$(echo $(cat w.txt))"
+check_eq "automatic export: one file beside each curve" "g001234.001.h5 g001235.001.h5 g001236.001.h5" "$(echo $(ls *.h5))"
+cd ..
+$PY "$SRC/sasview_files.py" exported "$SCRATCH/extra" "$R" > py.txt 2>&1
+check_eq "SasView loads the automatic exports" "all passed" "$(tail -1 py.txt)"
+[ "$(tail -1 py.txt)" = "all passed" ] || cat py.txt
+$PY "$SRC/sasview_files.py" exported "$SCRATCH/sans" "$R" > py.txt 2>&1
+check_eq "SasView loads the exports" "all passed" "$(tail -1 py.txt)"
+[ "$(tail -1 py.txt)" = "all passed" ] || cat py.txt
+
+# --- the NXcanSAS files of SasView's own test data -------------------------
+data=$($PY -c 'import os, sas.sasview; print(os.path.join(os.path.dirname(sas.sasview.__file__), "test", "1d_data"))')
+$PY "$SRC/sasview_files.py" imported "$S" "$R" "$SCRATCH/import" "$data"/*.h5 > py.txt 2>&1
+check_eq "SasView's NXcanSAS test files: imported or refused with the reason" "all passed" "$(tail -1 py.txt)"
+cat py.txt
+finish

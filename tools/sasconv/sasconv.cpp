@@ -1,0 +1,165 @@
+// sasconv: the suite's curves and maps to and from the standard formats.
+// A thin face over reducelib::convert().
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/nxcansas.h"
+#include "reducelib/formats.hpp"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve [--output PATH] [--run N] [--ext E] FILE...\n";
+
+const char kHelp[] =
+    "Converts the suite's reduced files to the standard formats of the field, and back.\n"
+    "\n"
+    "Export (a suite 1-D curve, g or r file; for nxcansas also a 2-D map, t file):\n"
+    "  nxcansas  NXcanSAS (HDF5), FILE.h5\n"
+    "  cansas    canSAS 1-D XML 1.1, FILE.xml\n"
+    "  orso      ORSO reflectivity text, FILE.ort\n"
+    "  columns   plain columns Q I dI [dQ], FILE.txt\n"
+    "Import (--to curve): NXcanSAS 1-D, canSAS XML 1.0/1.1, ORSO and column files become\n"
+    "suite curve files, one per entry, in the current directory or --output.\n"
+    "\n"
+    "Options:\n"
+    "  -t, --to FORMAT     the format to write (required)\n"
+    "  -o, --output PATH   directory of the files written; with one file to export it may\n"
+    "                      also name the file itself (default: beside the input on export,\n"
+    "                      the current directory on import)\n"
+    "  -r, --run N         import: the run number of the curves written (1 to 999999);\n"
+    "                      default: the file's own run number\n"
+    "  -e, --ext E         import: the first extension tried (0 to 999, default 1)\n"
+    "  -h, --help          this text\n"
+    "  -V, --version       the version\n"
+    "\n"
+    "The kind of each input is recognised from its content. Every file written is printed\n"
+    "on standard output, one name a line; nothing is ever overwritten. Exit status: 0 when\n"
+    "every file converted, 1 when any failed (the others are still done), 2 for a usage\n"
+    "error.\n";
+
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "sasconv: %s\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+bool parse_int(const char* s, long lo, long hi, int32_t& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(s, &end, 10);
+  if (!*s || *end || errno || v < lo || v > hi) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool is_directory(const char* p) {
+  struct stat st{};
+  return ::stat(p, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The progress line, only when standard error is a terminal.
+struct Progress {
+  bool on = ::isatty(2) == 1;
+  bool shown = false;
+  void show(size_t k, size_t n, const std::string& file) {
+    if (!on) return;
+    std::fprintf(stderr, "\r\033[Ksasconv: %zu/%zu %s", k, n, file.c_str());
+    std::fflush(stderr);
+    shown = true;
+  }
+  void clear() {
+    if (shown) std::fprintf(stderr, "\r\033[K");
+    shown = false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using reducelib::Format;
+  static const option kOptions[] = {
+      {"to", required_argument, nullptr, 't'},  {"output", required_argument, nullptr, 'o'},
+      {"run", required_argument, nullptr, 'r'}, {"ext", required_argument, nullptr, 'e'},
+      {"help", no_argument, nullptr, 'h'},      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0}};
+  reducelib::ConvertOptions o;
+  bool to_given = false, run_given = false, ext_given = false;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, ":t:o:r:e:hV", kOptions, nullptr)) != -1) {
+    switch (c) {
+      case 't': {
+        const std::string t = optarg;
+        if (t == "nxcansas") o.to = Format::Nxcansas;
+        else if (t == "cansas") o.to = Format::Cansas;
+        else if (t == "orso") o.to = Format::Orso;
+        else if (t == "columns") o.to = Format::Columns;
+        else if (t == "curve") o.to = Format::Curve;
+        else return usage_error("unknown format \"" + t + "\" for --to");
+        to_given = true;
+        break;
+      }
+      case 'o':
+        o.output = optarg;
+        if (o.output.empty()) return usage_error("--output needs a path");
+        break;
+      case 'r':
+        if (!parse_int(optarg, 1, 999999, o.run))
+          return usage_error(std::string("--run \"") + optarg + "\" is not a number from 1 to 999999");
+        run_given = true;
+        break;
+      case 'e':
+        if (!parse_int(optarg, 0, 999, o.ext))
+          return usage_error(std::string("--ext \"") + optarg + "\" is not a number from 0 to 999");
+        ext_given = true;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+      case 'V':
+        std::printf("sasconv (reducelib) %s\nNXcanSAS: %s\n", RL_VERSION,
+                    reducelib::formats::nxcansas_available() ? "yes" : "no (built without HDF5)");
+        return 0;
+      case ':':
+        return usage_error(std::string("option ") + argv[optind - 1] + " needs a value");
+      default:
+        return usage_error(std::string("unknown option ") + argv[optind - 1]);
+    }
+  }
+  if (!to_given) return usage_error("--to is required");
+  if (optind >= argc) return usage_error("no file given");
+  const size_t n = static_cast<size_t>(argc - optind);
+  if (o.to != Format::Curve && (run_given || ext_given))
+    return usage_error("--run and --ext are for --to curve");
+  if (!o.output.empty() && (o.to == Format::Curve || n > 1) && !is_directory(o.output.c_str()))
+    return usage_error("--output \"" + o.output + "\" is not a directory");
+
+  int status = 0;
+  Progress progress;
+  for (size_t k = 0; k < n; ++k) {
+    const std::string file = argv[optind + static_cast<int>(k)];
+    progress.show(k + 1, n, file);
+    std::vector<std::string> notes;
+    auto r = reducelib::convert(file, o, &notes);
+    progress.clear();
+    for (const auto& note : notes) std::fprintf(stderr, "sasconv: note: %s\n", note.c_str());
+    if (!r) {
+      std::fprintf(stderr, "sasconv: %s\n", r.error().message.c_str());
+      status = 1;
+      continue;
+    }
+    for (const auto& w : *r) std::printf("%s\n", w.c_str());
+    std::fflush(stdout);
+  }
+  progress.clear();
+  return status;
+}
