@@ -148,14 +148,22 @@ contains
   subroutine plot(device)
     character(len=*), intent(in) :: device
     integer :: pgopen, id
+    real :: fx(2), fy(2), pad
     id = pgopen(device)
     if (id <= 0) then
       write(6, '(a)') ' cannot open plot device ' // device
       return
     end if
     itype = 4
-    call srsplt(lq, ls, lq, lq, llo, lhi, npts, itype, 17, 1, &
+    ! Frame first, over the points and their error bars with a margin of a
+    ! twentieth of each span, so that nothing is cut at the edges.
+    pad = 0.05 * (maxval(lq(1:npts)) - minval(lq(1:npts)))
+    fx = [minval(lq(1:npts)) - pad, maxval(lq(1:npts)) + pad]
+    pad = 0.05 * (maxval(lhi(1:npts)) - minval(llo(1:npts)))
+    fy = [minval(llo(1:npts)) - pad, maxval(lhi(1:npts)) + pad]
+    call srsplt(fx, fy, fx, fx, fy, fy, 2, itype, 0, 0, &
                 'Q (1/Angstrom)', 'I(Q) (counts per pixel)', title)
+    call srsplt(lq, ls, lq, lq, llo, lhi, npts, itype, -17, 1, ' ', ' ', ' ')
     call pgclos
   end subroutine
 
