@@ -11,7 +11,6 @@
 #include <hdf5_hl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -91,16 +90,20 @@ H text_type(size_t n) {
   return t;
 }
 
+// The string type of attributes and the scalar space, made once per file
+// written rather than once per object.
+struct Shared {
+  H vtext, scalar;
+};
+const Shared* shared = nullptr;
+
 // Attributes are variable-length UTF-8 strings, as NeXus readers expect.
 void attr_text(hid_t obj, const char* name, const std::string& value) {
-  H type(check(H5Tcopy(H5T_C_S1)), H5Tclose);
-  check_status(H5Tset_size(type.get(), H5T_VARIABLE));
-  check_status(H5Tset_cset(type.get(), H5T_CSET_UTF8));
-  H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
-  H a(check(H5Acreate2(obj, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT)),
+  H a(check(H5Acreate2(obj, name, shared->vtext.get(), shared->scalar.get(), H5P_DEFAULT,
+                       H5P_DEFAULT)),
       H5Aclose);
   const char* p = value.c_str();
-  check_status(H5Awrite(a.get(), type.get(), &p));
+  check_status(H5Awrite(a.get(), shared->vtext.get(), &p));
 }
 
 void attr_ints(hid_t obj, const char* name, const std::vector<int32_t>& v) {
@@ -120,9 +123,8 @@ H group(hid_t parent, const char* name, const char* nx_class, const char* cansas
 
 H text_dataset(hid_t parent, const char* name, const std::string& value) {
   H type = text_type(value.size());
-  H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
-  H d(check(H5Dcreate2(parent, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT,
-                       H5P_DEFAULT)),
+  H d(check(H5Dcreate2(parent, name, type.get(), shared->scalar.get(), H5P_DEFAULT,
+                       H5P_DEFAULT, H5P_DEFAULT)),
       H5Dclose);
   const std::string buf = value.empty() ? std::string(1, '\0') : value;
   check_status(H5Dwrite(d.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, buf.data()));
@@ -130,8 +132,8 @@ H text_dataset(hid_t parent, const char* name, const std::string& value) {
 }
 
 void number(hid_t parent, const char* name, double value, const char* unit) {
-  H space(check(H5Screate(H5S_SCALAR)), H5Sclose);
-  H d(check(H5Dcreate2(parent, name, H5T_IEEE_F64LE, space.get(), H5P_DEFAULT, H5P_DEFAULT,
+  H d(check(H5Dcreate2(parent, name, H5T_IEEE_F64LE, shared->scalar.get(), H5P_DEFAULT,
+                       H5P_DEFAULT,
                        H5P_DEFAULT)),
       H5Dclose);
   check_status(H5Dwrite(d.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, &value));
@@ -143,8 +145,8 @@ H floats(hid_t parent, const char* name, const std::vector<hsize_t>& dims, const
          const char* unit) {
   H space(check(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr)),
           H5Sclose);
-  H d(check(H5Dcreate2(parent, name, H5T_IEEE_F32LE, space.get(), H5P_DEFAULT, H5P_DEFAULT,
-                       H5P_DEFAULT)),
+  H d(check(H5Dcreate2(parent, name, H5T_IEEE_F32LE, space.get(), H5P_DEFAULT,
+                       H5P_DEFAULT, H5P_DEFAULT)),
       H5Dclose);
   check_status(H5Dwrite(d.get(), H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, v));
   if (unit) attr_text(d.get(), "units", unit);
@@ -245,44 +247,37 @@ H data_group(hid_t entry, const char* axes) {
   return g;
 }
 
-// Writes a new file with fill(file): a small one is built in memory (HDF5's
-// core driver) and written in one go, a large one straight into the
-// temporary file; either way it gets its name only when complete.
-// size: about the bytes of the data.
+// Writes a new file with fill(file). It is built in memory (HDF5's core
+// driver) and written whole into the temporary file when closed, one write
+// call, then gets its name; a failure leaves nothing. (The 1.8 object
+// formats, compact layout and untracked times all cost libhdf5 more per
+// object here, not less.) size: about the bytes of the data.
 template <class F>
 Result<void> write_file(const std::string& path, size_t size, F fill) {
   quiet();
-  constexpr size_t kDirect = size_t{1} << 20;
-  if (size >= kDirect) {
-    return publish_with(path, [&](const std::string& tmp) -> std::string {
-      try {
-        H file(check(H5Fcreate(tmp.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT)), H5Fclose);
-        fill(file.get());
-        // The metadata reach the file at the close: its status counts.
-        if (H5Fclose(file.release()) < 0) return "the HDF5 library could not finish it";
-        return "";
-      } catch (const WriteFailed&) {
-        return "the HDF5 library could not write it";
-      }
-    });
-  }
-  static std::atomic<unsigned> serial{0};
-  const std::string name = "reducelib-image-" + std::to_string(serial++);
-  std::string bytes;
-  try {
-    H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
-    check_status(H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 2), 1 << 16), 0));
-    H file(check(H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
-    fill(file.get());
-    check_status(H5Fflush(file.get(), H5F_SCOPE_GLOBAL));
-    const ssize_t n = H5Fget_file_image(file.get(), nullptr, 0);
-    if (n <= 0) throw WriteFailed{};
-    bytes.resize(static_cast<size_t>(n));
-    if (H5Fget_file_image(file.get(), bytes.data(), bytes.size()) != n) throw WriteFailed{};
-  } catch (const WriteFailed&) {
-    return file_error(path, "the HDF5 library could not build the file");
-  }
-  return publish(path, bytes);
+  return publish_with(path, [&](const std::string& tmp) -> std::string {
+    try {
+      H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
+      check_status(
+          H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 1));
+      Shared sh;
+      sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+      check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
+      check_status(H5Tset_cset(sh.vtext.get(), H5T_CSET_UTF8));
+      sh.scalar = H(check(H5Screate(H5S_SCALAR)), H5Sclose);
+      struct Scope {
+        explicit Scope(const Shared* s) { shared = s; }
+        ~Scope() { shared = nullptr; }
+      } scope(&sh);
+      H file(check(H5Fcreate(tmp.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
+      fill(file.get());
+      // The image reaches the file at the close: its status counts.
+      if (H5Fclose(file.release()) < 0) return "the HDF5 library could not finish it";
+      return "";
+    } catch (const WriteFailed&) {
+      return "the HDF5 library could not write it";
+    }
+  });
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
