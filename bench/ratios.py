@@ -20,6 +20,7 @@ PEERS = ("Library", "Bare", "Fortran")
 
 
 def run(build, reps):
+    build = os.path.abspath(build)  # the programs run in a scratch folder
     out = []
     with tempfile.TemporaryDirectory(prefix="rl_ratios_") as scratch:
         for prog in PROGRAMS:
