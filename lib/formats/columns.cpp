@@ -45,6 +45,20 @@ std::string data_lines(const Curve& c, const std::vector<float>& dq) {
 
 bool one_line(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
 
+std::vector<std::string_view> text_lines(std::string_view s) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] == '\n' || s[k] == '\r') {
+      lines.push_back(s.substr(start, k - start));
+      if (s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') ++k;
+      start = k + 1;
+    }
+  }
+  if (start < s.size()) lines.push_back(s.substr(start));
+  return lines;
+}
+
 bool parse_number(std::string_view s, double& v) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty() || s.front() == '+') return false;
@@ -124,21 +138,6 @@ std::optional<std::string> bytes_of(std::string_view u) {
 
 namespace {
 
-// Lines of a text with any line end (LF, CR LF, CR alone).
-std::vector<std::string_view> split_lines(std::string_view s) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t k = 0; k < s.size(); ++k) {
-    if (s[k] == '\n' || s[k] == '\r') {
-      lines.push_back(s.substr(start, k - start));
-      if (s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') ++k;
-      start = k + 1;
-    }
-  }
-  if (start < s.size()) lines.push_back(s.substr(start));
-  return lines;
-}
-
 // The fields of a data line: separated by commas or semicolons when the
 // line has them, else by blanks and tabs.
 std::vector<std::string_view> fields(std::string_view line) {
@@ -185,7 +184,7 @@ constexpr size_t kMinColumns = 2, kMaxColumns = 7;
 
 bool is_columns(std::string_view head) {
   if (head.find('\0') != std::string_view::npos) return false;
-  auto lines = split_lines(head);
+  auto lines = text_lines(head);
   // The last line of a head may be cut short.
   if (!lines.empty() && head.back() != '\n' && head.back() != '\r') lines.pop_back();
   for (auto l : lines) {
@@ -233,7 +232,7 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
   if (!bytes) return bytes.error();
   if (bytes->find('\0') != std::string::npos)
     return file_error(path, "holds NUL bytes: not a text file of columns");
-  const auto lines = split_lines(*bytes);
+  const auto lines = text_lines(*bytes);
 
   // Our own header: "# term" and "# note" lines.
   FreeForm ff;

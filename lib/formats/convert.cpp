@@ -1,7 +1,6 @@
 // What sasconv does for one file: recognise it by its content, export a
 // suite curve or map to a standard format, or import a standard file as
 // suite curves.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include "formats/nxcansas.h"
 #include "formats/publish.h"
 #include "formats/text.h"
+#include "platform/platform.h"
 #include "reducelib/formats.hpp"
 
 namespace reducelib {
@@ -29,24 +29,6 @@ std::string head_of(const std::string& path, size_t n) {
   in.read(s.data(), static_cast<std::streamsize>(n));
   s.resize(static_cast<size_t>(in.gcount()));
   return s;
-}
-
-std::vector<std::string_view> lines_of(std::string_view s, size_t most) {
-  std::vector<std::string_view> out;
-  while (!s.empty() && out.size() < most) {
-    size_t e = s.find('\n');
-    std::string_view l = s.substr(0, e);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    out.push_back(l);
-    if (e == std::string_view::npos) break;
-    s.remove_prefix(e + 1);
-  }
-  return out;
-}
-
-bool is_directory(const std::string& p) {
-  struct stat st{};
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string base_name(const std::string& p) {
@@ -88,7 +70,7 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
   std::string target;
   const std::string name = base_name(path) + export_suffix(o.to);
   if (o.output.empty()) target = path + export_suffix(o.to);
-  else if (is_directory(o.output)) target = join(o.output, name);
+  else if (rl::platform::is_directory(o.output)) target = join(o.output, name);
   else if (o.output.back() == '/') return file_error(o.output, "is not a directory");
   else target = o.output;
   if (::access(target.c_str(), F_OK) == 0)
@@ -128,7 +110,7 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
   }
   if (!curves) return curves.error();
   const std::string dir = o.output.empty() ? "." : o.output;
-  if (!is_directory(dir)) return file_error(dir, "is not a directory");
+  if (!rl::platform::is_directory(dir)) return file_error(dir, "is not a directory");
   if (curves->empty()) return file_error(path, "holds no curve");
   // Everything is checked before the first file is written.
   for (auto& c : *curves) {
@@ -176,7 +158,7 @@ Format detect(const std::string& path) {
     if (formats::has_hdf5_signature(std::string(sig, 8))) return Format::Nxcansas;
   }
   if (formats::is_orso(head)) return Format::Orso;
-  const auto lines = lines_of(head, 64);
+  const auto lines = formats::text_lines(head);
   if (lines.size() >= 4 && lines[1].substr(0, 4) == "OKR " &&
       (lines[1].substr(4, 5) == " SANS" || lines[1].substr(4, 5) == " REFX")) {
     const int version = std::atoi(std::string(lines[3].substr(0, 10)).c_str());
@@ -204,7 +186,7 @@ std::string export_suffix(Format to) {
 Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
                                          std::vector<std::string>* notes) {
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
-  if (is_directory(path)) return file_error(path, "is a directory");
+  if (rl::platform::is_directory(path)) return file_error(path, "is a directory");
   const Format kind = detect(path);
   if (options.to == Format::Curve) return import_file(path, kind, options, notes);
   if (export_suffix(options.to).empty())

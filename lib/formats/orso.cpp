@@ -158,20 +158,6 @@ struct DataSet {
   std::vector<std::pair<size_t, std::string_view>> rows;  // line number, text
 };
 
-std::vector<std::string_view> lines_of(std::string_view s) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (size_t k = 0; k <= s.size(); ++k) {
-    if (k == s.size() || s[k] == '\n') {
-      std::string_view l = s.substr(start, k - start);
-      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-      if (k < s.size() || !l.empty()) out.push_back(l);
-      start = k + 1;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool is_orso(std::string_view head) {
@@ -246,7 +232,7 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
                                 "\": not an ORSO file");
   std::string_view all = *bytes;
   if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
-  const auto lines = lines_of(all);
+  const auto lines = text_lines(all);
 
   // Data sets: a block of header lines ('#'), then its lines of numbers.
   std::vector<DataSet> sets;

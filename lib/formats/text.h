@@ -38,6 +38,10 @@ std::string data_lines(const Curve& c, const std::vector<float>& dq);
 // end (the line would read back as two).
 bool one_line(std::string_view s);
 
+// The lines of a text, with the line ends the Fortran runtime takes (LF,
+// CR LF, a CR alone); an empty last line is not a line.
+std::vector<std::string_view> text_lines(std::string_view s);
+
 // Our own texts in formats that hold Unicode text: each byte from 0x80 up
 // is written as the character of the same code (Latin-1), and read back
 // here; nothing when the text holds a character above 0xFF.
