@@ -1,6 +1,8 @@
 // 1,000 curve files and 100 maps of 320 x 320 to NXcanSAS: the library
 // (read the suite file, write the .h5, as sasconv does) and SasView's own
-// NXcanSAS writer on the same values, side by side in one run.
+// NXcanSAS writer on the same values, side by side in one run; then the floor
+// of any writer through libhdf5: SasView's own files made again by libhdf5
+// alone, and an empty file.
 //   bench_formats [CURVES MAPS]
 #include <unistd.h>
 
@@ -10,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "curve/names.h"
+#include "replica.h"
 #include "reducelib/formats.hpp"
 
 using namespace reducelib;
@@ -115,6 +119,37 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::pclose(peer);
+
+  // The floor: libhdf5 alone making SasView's own files again, and an empty
+  // file; no writer through libhdf5 gets below these.
+  fs::create_directories(fs::path(dir) / "floor");
+  auto first = [&](const std::vector<std::string>& v) {
+    return dir + "/sasview/" + fs::path(v.front()).filename().string() + ".h5";
+  };
+  struct Floor {
+    bench::Node tree;
+    double seconds = 0;
+  } fc, fm;
+  double empty = 0;
+  const int nempty = std::max(ncurves, 1);
+  for (auto [f, v, n] : {std::tuple{&fc, &curves, ncurves}, std::tuple{&fm, &maps, nmaps}}) {
+    if (n == 0) continue;
+    f->tree = bench::read_tree(first(*v));
+    auto t = Clock::now();
+    for (int k = 0; k < n; ++k)
+      if (!bench::write_tree(f->tree, dir + "/floor/" + std::to_string(f == &fm) + "-" +
+                                          std::to_string(k) + ".h5"))
+        return fail(Error{"", "", "libhdf5 could not write a file again"});
+    f->seconds = seconds(t);
+  }
+  {
+    auto t = Clock::now();
+    for (int k = 0; k < nempty; ++k) {
+      const std::string p = dir + "/floor/empty-" + std::to_string(k) + ".h5";
+      H5Fclose(H5Fcreate(p.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT));
+    }
+    empty = seconds(t);
+  }
   auto line = [](const char* what, int n, double ours, double theirs) {
     std::printf("%-44s %5d files  library %7.3f ms/file  SasView %7.3f ms/file  %6.1fx\n",
                 what, n, 1e3 * ours / n, 1e3 * theirs / n, theirs / ours);
@@ -124,6 +159,16 @@ int main(int argc, char** argv) {
   line("curves (180 points): write .h5", ncurves, write_curves, sv_curves);
   line("maps (320 x 320): read + write .h5", nmaps, ours_maps, sv_maps);
   line("maps (320 x 320): write .h5", nmaps, write_maps, sv_maps);
+  auto floor = [](const char* what, int n, const Floor& f, double theirs) {
+    std::printf("%-44s %5d files  libhdf5 %7.3f ms/file  (%d groups, %d datasets, %d attributes)"
+                "  SasView / floor %5.1fx\n",
+                what, n, 1e3 * f.seconds / n, bench::count(f.tree, 0), bench::count(f.tree, 1),
+                bench::count(f.tree, 2), theirs / f.seconds);
+  };
+  if (ncurves) floor("floor: SasView's curve file again", ncurves, fc, sv_curves);
+  if (nmaps) floor("floor: SasView's map file again", nmaps, fm, sv_maps);
+  std::printf("%-44s %5d files  libhdf5 %7.3f ms/file\n", "floor: an empty HDF5 file", nempty,
+              1e3 * empty / nempty);
   fs::remove_all(dir);
   return 0;
 }
