@@ -24,6 +24,9 @@ else()
   if(HDF5_FOUND)
     list(REMOVE_ITEM RL_SOURCES ${PROJECT_SOURCE_DIR}/lib/formats/nxcansas_absent.cpp)
     set(RL_HDF5_LIBS ${HDF5_HL_LIBRARIES} ${HDF5_C_LIBRARIES})
+    # Q of every cell of a map: sqrt that sets no errno can be vectorised.
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/lib/formats/nxcansas.cpp PROPERTIES
+                                COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU,Clang>:-fno-math-errno>")
   else()
     message(STATUS "HDF5 not found: NXcanSAS files are left out (install libhdf5-dev)")
     list(REMOVE_ITEM RL_SOURCES ${PROJECT_SOURCE_DIR}/lib/formats/nxcansas.cpp)

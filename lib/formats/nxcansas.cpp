@@ -307,15 +307,22 @@ Result<std::pair<std::vector<float>, std::vector<float>>> map_q(const Map& m,
   // and Qx = Q dx / r = k4 (dx / SDD) / sqrt(2 s (s + 1)).
   const size_t n = static_cast<size_t>(m.nx) * static_cast<size_t>(m.ny);
   std::vector<float> qx(n), qy(n);
+  // 1 + tx^2 once per column; the cell loop then has no branch and runs as
+  // vector instructions (this file is built without errno from sqrt).
+  std::vector<double> tx(static_cast<size_t>(m.nx)), tx1(tx.size());
+  for (int32_t x = 0; x < m.nx; ++x) {
+    tx[x] = ((x + 0.5) * px - x0) / sdd;
+    tx1[x] = 1.0 + tx[x] * tx[x];
+  }
   for (int32_t y = 0; y < m.ny; ++y) {
-    const double ty = ((y + 0.5) * py - y0) / sdd;
+    const double ty = ((y + 0.5) * py - y0) / sdd, ty2 = ty * ty;
+    float* const ox = qx.data() + static_cast<size_t>(y) * m.nx;
+    float* const oy = qy.data() + static_cast<size_t>(y) * m.nx;
     for (int32_t x = 0; x < m.nx; ++x) {
-      const double tx = ((x + 0.5) * px - x0) / sdd;
-      const double s = std::sqrt(1.0 + tx * tx + ty * ty);
+      const double s = std::sqrt(tx1[x] + ty2);
       const double f = k4 / std::sqrt(2.0 * s * (s + 1.0));
-      const size_t c = static_cast<size_t>(x) + static_cast<size_t>(y) * m.nx;
-      qx[c] = static_cast<float>(f * tx);
-      qy[c] = static_cast<float>(f * ty);
+      ox[x] = static_cast<float>(f * tx[x]);
+      oy[x] = static_cast<float>(f * ty);
     }
   }
   return std::make_pair(std::move(qx), std::move(qy));
