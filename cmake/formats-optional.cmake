@@ -24,9 +24,10 @@ else()
   if(HDF5_FOUND)
     list(REMOVE_ITEM RL_SOURCES ${PROJECT_SOURCE_DIR}/lib/formats/nxcansas_absent.cpp)
     set(RL_HDF5_LIBS ${HDF5_HL_LIBRARIES} ${HDF5_C_LIBRARIES})
-    # Q of every cell of a map: sqrt that sets no errno can be vectorised.
+    # Q of every cell of a map: sqrt that sets no errno, in a loop the
+    # compiler turns into vector instructions.
     set_source_files_properties(${PROJECT_SOURCE_DIR}/lib/formats/nxcansas.cpp PROPERTIES
-                                COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU,Clang>:-fno-math-errno>")
+      COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU,Clang>:-fno-math-errno>;$<$<CXX_COMPILER_ID:GNU>:-fvect-cost-model=dynamic>")
   else()
     message(STATUS "HDF5 not found: NXcanSAS files are left out (install libhdf5-dev)")
     list(REMOVE_ITEM RL_SOURCES ${PROJECT_SOURCE_DIR}/lib/formats/nxcansas.cpp)

@@ -1,8 +1,8 @@
 // 1,000 curve files and 100 maps of 320 x 320 to NXcanSAS: the library
 // (read the suite file, write the .h5, as sasconv does) and SasView's own
 // NXcanSAS writer on the same values, side by side in one run; then the floor
-// of any writer through libhdf5: SasView's own files made again by libhdf5
-// alone, and an empty file.
+// of libhdf5 itself: each writer's file made again by libhdf5 alone, and an
+// empty file.
 //   bench_formats [CURVES MAPS]
 #include <unistd.h>
 
@@ -120,28 +120,35 @@ int main(int argc, char** argv) {
   }
   ::pclose(peer);
 
-  // The floor: libhdf5 alone making SasView's own files again, and an empty
-  // file; no writer through libhdf5 gets below these.
+  // The floor: libhdf5 alone making each writer's files again (the first
+  // of each kind), and an empty file; no writer through libhdf5 of the same
+  // file gets below these.
   fs::create_directories(fs::path(dir) / "floor");
-  auto first = [&](const std::vector<std::string>& v) {
-    return dir + "/sasview/" + fs::path(v.front()).filename().string() + ".h5";
-  };
   struct Floor {
+    const char* what;
+    const char* by;
+    const std::vector<std::string>* files;
+    double writer;  // that writer's own time
     bench::Node tree;
     double seconds = 0;
-  } fc, fm;
+  };
+  Floor floors[] = {{"floor: SasView's curve file again", "sasview", &curves, sv_curves},
+                    {"floor: SasView's map file again", "sasview", &maps, sv_maps},
+                    {"floor: the library's curve file again", "ours", &curves, write_curves},
+                    {"floor: the library's map file again", "ours", &maps, write_maps}};
+  int serial = 0;
+  for (auto& f : floors) {
+    if (f.files->empty()) continue;
+    f.tree = bench::read_tree(dir + "/" + f.by + "/" + fs::path(f.files->front()).filename().string() +
+                              ".h5");
+    auto t = Clock::now();
+    for (size_t k = 0; k < f.files->size(); ++k)
+      if (!bench::write_tree(f.tree, dir + "/floor/" + std::to_string(serial++) + ".h5"))
+        return fail(Error{"", "", "libhdf5 could not write a file again"});
+    f.seconds = seconds(t);
+  }
   double empty = 0;
   const int nempty = std::max(ncurves, 1);
-  for (auto [f, v, n] : {std::tuple{&fc, &curves, ncurves}, std::tuple{&fm, &maps, nmaps}}) {
-    if (n == 0) continue;
-    f->tree = bench::read_tree(first(*v));
-    auto t = Clock::now();
-    for (int k = 0; k < n; ++k)
-      if (!bench::write_tree(f->tree, dir + "/floor/" + std::to_string(f == &fm) + "-" +
-                                          std::to_string(k) + ".h5"))
-        return fail(Error{"", "", "libhdf5 could not write a file again"});
-    f->seconds = seconds(t);
-  }
   {
     auto t = Clock::now();
     for (int k = 0; k < nempty; ++k) {
@@ -159,14 +166,14 @@ int main(int argc, char** argv) {
   line("curves (180 points): write .h5", ncurves, write_curves, sv_curves);
   line("maps (320 x 320): read + write .h5", nmaps, ours_maps, sv_maps);
   line("maps (320 x 320): write .h5", nmaps, write_maps, sv_maps);
-  auto floor = [](const char* what, int n, const Floor& f, double theirs) {
+  for (const auto& f : floors) {
+    if (f.files->empty()) continue;
+    const int n = static_cast<int>(f.files->size());
     std::printf("%-44s %5d files  libhdf5 %7.3f ms/file  (%d groups, %d datasets, %d attributes)"
-                "  SasView / floor %5.1fx\n",
-                what, n, 1e3 * f.seconds / n, bench::count(f.tree, 0), bench::count(f.tree, 1),
-                bench::count(f.tree, 2), theirs / f.seconds);
-  };
-  if (ncurves) floor("floor: SasView's curve file again", ncurves, fc, sv_curves);
-  if (nmaps) floor("floor: SasView's map file again", nmaps, fm, sv_maps);
+                "  writer / floor %4.2f\n",
+                f.what, n, 1e3 * f.seconds / n, bench::count(f.tree, 0), bench::count(f.tree, 1),
+                bench::count(f.tree, 2), f.writer / f.seconds);
+  }
   std::printf("%-44s %5d files  libhdf5 %7.3f ms/file\n", "floor: an empty HDF5 file", nempty,
               1e3 * empty / nempty);
   fs::remove_all(dir);
