@@ -114,7 +114,8 @@ void MapWrite_Fortran(benchmark::State& st) {
 
 // The records of the library's file: title, key, run and version records,
 // program record, one record a parameter, then "(8(1x,1PE10.3))" twice.
-void bare_write(const Map& m, const char* name, bool& ok) {
+// Out of line (as bare_read), so that bench/instructions.py counts one call.
+[[gnu::noinline]] void bare_write(const Map& m, const char* name, bool& ok) {
   const int nlines = kPars + 5;
   const size_t bytes = 6 * 100 + kPars * 50 + 2 * (static_cast<size_t>(m.cells) / 8 + 1) * 90;
   bare::Output o(bytes);
@@ -190,7 +191,7 @@ void MapRead_Fortran(benchmark::State& st) {
 }
 
 // The same records and checks as the library's read, field by field.
-bool bare_read(const char* file, char* title, float* par, char (*names)[30], float* data,
+[[gnu::noinline]] bool bare_read(const char* file, char* title, float* par, char (*names)[30], float* data,
                float* derr) {
   bare::Input in;
   if (!in.read(file)) return false;
