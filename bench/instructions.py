@@ -10,7 +10,8 @@ kernel and the memory (page cache, faults, caches), not the library's work.
 Each benchmark runs under callgrind with collection on inside the function
 that does one call, once with one repetition and once with three: half the
 difference is one call, so one-time set-up (first-call work, parsed
-formats, the file a read benchmark writes first) stays out.
+formats, the file a read benchmark writes first) stays out. A function
+counted holds no lambda, whose name would match its pattern.
 """
 import os
 import re
@@ -58,7 +59,11 @@ def collected(build, prog, bench, fn, reps, scratch):
 
 
 def count(build, prog, bench, fn, scratch):
-    """Instructions of one call of fn in steady state: three runs less one."""
+    """Instructions of one call of fn in steady state: three runs less one,
+    after a run outside callgrind has left the files a read benchmark
+    writes first."""
+    subprocess.run([os.path.join(build, "bench", prog), f"--benchmark_filter=^{re.escape(bench)}$",
+                    "--benchmark_min_time=0.000001"], cwd=scratch, check=True, capture_output=True)
     return (collected(build, prog, bench, fn, 3, scratch) - collected(build, prog, bench, fn, 1, scratch)) / 2
 
 
