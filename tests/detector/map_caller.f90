@@ -182,6 +182,29 @@ program map_caller
   call check_s('blank mask text: mask name blank', mskfil, ' ')
   call check_s('blank mask text: mask state kept', mskstt, 'NO MASK ')
 
+  ! Map 4: 317 x 311 with errors, values of every magnitude and sign: a
+  ! file of more than 2 MB, its cells in many records of 8 and a short last
+  ! record in each block.
+  maname = ' '
+  mskstt = ' '
+  do i = 1, 317 * 311
+    data(i) = (-1.0) ** i * real(mod(i * 7919, 100003)) * 10.0 ** (mod(i, 41) - 20)
+    derr(i) = sqrt(abs(data(i))) + 1.0e-3 * mod(i, 13)
+  end do
+  call set_map(isize, 0, 2, 0, 317, 311, 1)
+  title = 'Large'
+  par(1:2) = (/ 4.0, 6.0 /)
+  irunx = 40
+  call detmap(ierr, 'W', 1234, irunx, isize, title, par, data, derr, 'TEST')
+  call check_i('write 4 ierr', ierr, 0)
+  call file_stamp('t001234.040', stamp)
+  call ref_header('ref4.txt', 'Large', 7, 'SA2', 1234, 40, 317, 311, 0, 2, 0, 1, &
+                  'TEST', stamp, ' ', iu)
+  write(iu, "(F10.4,' ! ',A30)") (par(i), detmapd(i), i = 1, 2)
+  write(iu, '(8(1x,1PE10.3))') (data(i), i = 1, 317 * 311)
+  write(iu, '(8(1x,1PE10.3))') (derr(i), i = 1, 317 * 311)
+  close(iu)
+
   ! maxarr word 4 set to 0 after the first call: the file's cell count
   ! becomes the limit.
   maxarr(4) = 0
