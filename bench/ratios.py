@@ -63,6 +63,21 @@ def show(table):
         r1 = f"{lib[0] / bare[0]:.2f}" if bare else ""
         r2 = f"{fort[0] / lib[0]:.1f}" if fort else ""
         print(f"| {op} | {n} | {lib[0] * 1e3:.3f} ms | {per} | {r1} | {r2} |")
+    # How far the time per value moves over the sizes, beside the bare
+    # loop's own move in the same run (the machine's share).
+    spread = []
+    for op in sorted({op for op, _ in keys}):
+        row = []
+        for peer in ("Library", "Bare"):
+            per = [1.0 / v[1] for (o, _, p), v in table.items() if o == op and p == peer and v[1]]
+            row.append(f"{100 * (max(per) / min(per) - 1):.0f}%" if len(per) > 2 else "")
+        if row[0]:
+            spread.append(f"| {op} | {row[0]} | {row[1]} |")
+    if spread:
+        print()
+        print("| operation | time per value, largest / smallest - 1: library | bare loop |")
+        print("|---|---|---|")
+        print("\n".join(spread))
 
 
 def main(argv):

@@ -43,8 +43,9 @@ struct Curve {
 int points(const benchmark::State& st) { return static_cast<int>(st.range(0)); }
 void per_point(benchmark::State& st) { st.SetItemsProcessed(st.iterations() * st.range(0)); }
 
-// ---- the library
-void lib_write(const Curve& c, int n) {
+// ---- the library (the calls of each peer out of line, so that
+// bench/instructions.py counts one call)
+[[gnu::noinline]] void lib_write(const Curve& c, int n) {
   int32_t ierr = 0, irun = 1, irunx = 1, npts = n;
   char title[50] = "benchmark curve";
   qcurv_(&ierr, "W", &irun, &irunx, title, const_cast<float*>(c.par.data()), &npts,
@@ -52,7 +53,7 @@ void lib_write(const Curve& c, int n) {
          const_cast<float*>(c.esq.data()), "BNCH", 1, 50, 4);
   if (ierr != 0 || irunx != 1) std::fprintf(stderr, "qcurv write failed\n"), std::abort();
 }
-bool lib_read(Curve& back, int n) {
+[[gnu::noinline]] bool lib_read(Curve& back, int n) {
   int32_t ierr = 0, irun = 1, irunx = 1, nread = 0;
   char title[80];
   qcurv_(&ierr, "R", &irun, &irunx, title, back.par.data(), &nread, back.xq.data(),
@@ -81,7 +82,7 @@ bool fortran_read(Curve& back, int n) {
 }
 
 // ---- the bare loop: the records of the library's file.
-void bare_write(const Curve& c, int n) {
+[[gnu::noinline]] void bare_write(const Curve& c, int n) {
   const int h = 5 + 32 + 3;
   bare::Output o(static_cast<size_t>(h + 2) * 90 + static_cast<size_t>(n) * 46);
   o.text("benchmark curve", 50);
@@ -126,7 +127,7 @@ void bare_write(const Curve& c, int n) {
   }
   if (!o.write_new(kFile)) std::fprintf(stderr, "bare write failed\n"), std::abort();
 }
-bool bare_read(Curve& back, int n) {
+[[gnu::noinline]] bool bare_read(Curve& back, int n) {
   bare::Input in;
   if (!in.read(kFile)) return false;
   char title[80];

@@ -114,7 +114,12 @@ void MapWrite_Fortran(benchmark::State& st) {
 
 // The records of the library's file: title, key, run and version records,
 // program record, one record a parameter, then "(8(1x,1PE10.3))" twice.
-void bare_write(const Map& m, const char* name, bool& ok) {
+// A cell of 10 columns (no lambda inside bare_write: its name would match
+// the pattern that bench/instructions.py counts one call of bare_write by).
+inline void put_cell(bare::Output& out, float v) { out.real_e(v, 10, 3); }
+
+// Out of line (as bare_read), so that bench/instructions.py counts one call.
+[[gnu::noinline]] void bare_write(const Map& m, const char* name, bool& ok) {
   const int nlines = kPars + 5;
   const size_t bytes = 6 * 100 + kPars * 50 + 2 * (static_cast<size_t>(m.cells) / 8 + 1) * 90;
   bare::Output o(bytes);
@@ -138,9 +143,8 @@ void bare_write(const Map& m, const char* name, bool& ok) {
     o.text(std::string_view(detmapd_.name[i], 30));
     o.end();
   }
-  auto put = [](bare::Output& out, float v) { out.real_e(v, 10, 3); };
-  bare::records(o, m.data.data(), m.cells, 8, 1, put);
-  bare::records(o, m.derr.data(), m.cells, 8, 1, put);
+  bare::records(o, m.data.data(), m.cells, 8, 1, put_cell);
+  bare::records(o, m.derr.data(), m.cells, 8, 1, put_cell);
   ok = o.write_new(name);
 }
 
@@ -190,7 +194,7 @@ void MapRead_Fortran(benchmark::State& st) {
 }
 
 // The same records and checks as the library's read, field by field.
-bool bare_read(const char* file, char* title, float* par, char (*names)[30], float* data,
+[[gnu::noinline]] bool bare_read(const char* file, char* title, float* par, char (*names)[30], float* data,
                float* derr) {
   bare::Input in;
   if (!in.read(file)) return false;

@@ -81,7 +81,8 @@ void RawRead_Fortran(benchmark::State& st) {
   check(st, a, st.range(0));
 }
 
-// The bare loop: the same records and checks, field by field.
+// The bare loop: the same records and checks, field by field (out of line,
+// so that bench/instructions.py counts one call).
 bool bare_marker(bare::Input& in, const char* want) {
   return in.line().substr(0, 8) == std::string_view(want, 8);
 }
@@ -92,7 +93,7 @@ bool bare_counts(bare::Input& in, int32_t& count) {
   for (int32_t i = 0; i < v[1]; ++i) in.line();
   return true;
 }
-bool bare_read(const std::string& name, Args& a) {
+[[gnu::noinline]] bool bare_read(const std::string& name, Args& a) {
   bare::Input in;
   if (!in.read(name.c_str()) || !bare_marker(in, "RRRRRRRR")) return false;
   int32_t head[3];

@@ -176,8 +176,7 @@ Result<std::string> write(const Map& m, const WriteOptions& o) {
   if (good) {
     r.at("Key record");
     out.clear();
-    dt::format_rest(rec, out);
-    good = file.put(out);
+    good = dt::format_rest(rec, out, [&](std::string_view piece) { return file.put(piece); });
   }
   if (!file.close() || !good) {
     // The file is this call's own: a failed write leaves nothing behind.

@@ -72,7 +72,7 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   format_first(m, buf);
   if (!file.put(buf)) return fail();
 
-  // Records 2 to the end are edited into one text and written in one call.
+  // Records 2 to the end, written in pieces as they are edited.
   label = label16("Key record");
   char date[20];
   nowstr_(date, 20);
@@ -84,8 +84,8 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   m.date = {date, 20};
   m.mask = rl::view(maname_.text);
   buf.clear();
-  format_rest(m, buf);
-  if (!file.put(buf) || !file.close()) return fail();
+  auto put = [&](std::string_view piece) { return file.put(piece); };
+  if (!format_rest(m, buf, put) || !file.close()) return fail();
 
   const char* cmd = std::getenv("SAS_EXTRA_T");
   if (cmd) {

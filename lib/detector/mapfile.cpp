@@ -203,8 +203,41 @@ void format_first(const Records& m, std::string& out) {
   rec::write(fmt().title, {rec::A(m.title), rec::I(line_count(m))}, out);
 }
 
-void format_rest(const Records& m, std::string& out) {
+namespace {
+
+// Cells of "(8(1x,1PE10.3))" edited in slices of whole records (the same
+// bytes as one edit of all), out handed on whenever it holds a piece.
+constexpr int kSlice = 8 * 1024;
+constexpr size_t kRecord = 8 * 11 + 1;  // bytes of a record of 8 cells
+
+bool cell_records(const float* v, int n, std::string& out,
+                  const std::function<bool(std::string_view)>& put) {
+  int at = 0;
+  do {  // once for no values too: the empty record
+    const int k = std::min(kSlice, n - at);
+    rec::write(fmt().cells_out, {rec::Rs(v + at, k)}, out);
+    at += k;
+    if (out.size() >= kPiece) {
+      if (!put(out)) return false;
+      out.clear();
+    }
+  } while (at < n);
+  return true;
+}
+
+}  // namespace
+
+bool format_rest(const Records& m, std::string& out,
+                 const std::function<bool(std::string_view)>& put) {
   const Formats& f = fmt();
+  const int64_t nxy = int64_t{m.nx} * m.ny;
+  const int ncell = static_cast<int>(std::clamp<int64_t>(nxy, 0, INT32_MAX));
+  // Room for the first piece at once: for a small map, the whole file (no
+  // record of it is longer than a record of cells).
+  const size_t records = static_cast<size_t>(ncell) / 8 * (m.eflag > 0 ? 2 : 1) +
+                         static_cast<size_t>(std::max(0, m.nt) + std::max(0, m.np)) +
+                         static_cast<size_t>(std::max(0, m.ne)) / 5 + 8;
+  out.reserve(out.size() + std::min(kPiece + kSlice / 8 * kRecord, records * kRecord));
   const int32_t nlines = line_count(m);
   rec::write(f.key_out, {rec::A(m.instrument)}, out);
   const int32_t run[6] = {m.run, m.ext, m.nx, m.ny, nlines - 2, 0};
@@ -218,10 +251,9 @@ void format_rest(const Records& m, std::string& out) {
     parameter_record(i, bounded(i, m.par),
                      i <= m.names_count ? std::string_view(m.names[i - 1], 30) : kBlankName, out);
   if (m.ne > 0) rec::write(f.extra, {rec::Rs(m.extra, m.ne)}, out);
-  const int64_t nxy = int64_t{m.nx} * m.ny;
-  const int ncell = static_cast<int>(std::clamp<int64_t>(nxy, 0, INT32_MAX));
-  if (m.ny > 0) rec::write(f.cells_out, {rec::Rs(m.data, ncell)}, out);
-  if (m.eflag > 0) rec::write(f.cells_out, {rec::Rs(m.derr, ncell)}, out);
+  if (m.ny > 0 && !cell_records(m.data, ncell, out, put)) return false;
+  if (m.eflag > 0 && !cell_records(m.derr, ncell, out, put)) return false;
+  return out.empty() || put(out);
 }
 
 std::string read_failure(std::string_view label, std::string_view name) {

@@ -4,6 +4,7 @@
 // from.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -84,9 +85,15 @@ struct Records {
 };
 
 // Record 1, then records 2 to the end: a failed write of the first is
-// reported under another label than the rest.
+// reported under another label than the rest. The rest is handed to put in
+// pieces of whole records, in order, as out fills (about kPiece bytes, out
+// cleared after each), so that a map of any size is written from a buffer
+// that stays in the cache and is not made anew for each file; false as soon
+// as put is.
+constexpr size_t kPiece = size_t{1} << 20;
 void format_first(const Records& m, std::string& out);
-void format_rest(const Records& m, std::string& out);
+bool format_rest(const Records& m, std::string& out,
+                 const std::function<bool(std::string_view)>& put);
 
 // Messages: a refusal of a read, of a write, and the not-found line.
 std::string read_failure(std::string_view label, std::string_view name);

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "records/file.h"
 #include "records/unit.h"
 #include "reducelib/raw.h"
@@ -19,7 +18,7 @@ namespace {
 
 constexpr int kTerminal = 6;
 // Larger regular files are read record by record rather than held whole.
-constexpr off_t kWholeFileMax = off_t{256} << 20;
+constexpr size_t kWholeFileMax = size_t{256} << 20;
 
 struct Formats {
   const rec::Format& marker = rec::format("(a)");
@@ -101,11 +100,6 @@ void clear_outputs(char* inst, int inst_len, char* idnt10, int idnt10_len, char*
 void env_field(const char* name, char* out, int n) {
   const char* v = std::getenv(name);
   Field(out, n).set(v ? std::string_view(v) : std::string_view());
-}
-
-bool whole_file_fits(const std::string& name) {
-  long long size = 0;
-  return platform::regular_file(name, size) && size <= kWholeFileMax;
 }
 
 // Head of the file, then the body; returns after the unit of tofofc is
@@ -306,22 +300,22 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
   st.at("opening file", true);
   // On the terminal unit the messages of a failure meet the file itself:
   // that case keeps the record-by-record path, whose outcome it defines.
-  const bool whole = path == Path::WholeFile && unit != kTerminal && whole_file_fits(name);
-  if (unit::open(unit, name, unit::Open::Old) != 0) return fail();
-
-  if (whole) {
-    // The unit is left as the record-by-record path leaves it: closed.
-    unit::close(unit);
-    file::Bytes data;
-    if (!file::read_whole(name, data)) data.clear();
+  // A file that cannot be read whole (missing, a directory, a pipe, too
+  // large) takes that path too, and fails or is read there as before.
+  file::Bytes data;
+  if (path == Path::WholeFile && unit != kTerminal && file::read_whole(name, data, kWholeFileMax)) {
+    // The unit ends as an open of the file and the close after the read
+    // leave it: read_file closes it (a file of the caller's on it too, as
+    // the open would), so the runtime's open is not needed.
     rec::TextSource src(data);
     read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
               idnt20, idnt20_len, r);
-  } else {
-    rec::UnitSource src(unit);
-    read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
-              idnt20, idnt20_len, r);
+    return;
   }
+  if (unit::open(unit, name, unit::Open::Old) != 0) return fail();
+  rec::UnitSource src(unit);
+  read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len, idnt20,
+            idnt20_len, r);
 }
 
 }  // namespace rl::raw

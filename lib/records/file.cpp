@@ -51,11 +51,15 @@ long long read_all(int fd, size_t cap, Room room) {
 
 }  // namespace
 
-bool read_whole(std::string_view name, Bytes& out) {
+bool read_whole(std::string_view name, Bytes& out, size_t max) {
   out.clear();
   size_t size = 0;
   const int fd = open_regular(name, size);
   if (fd < 0) return false;
+  if (size > max) {
+    platform::close_fd(fd);
+    return false;
+  }
   std::unique_ptr<char[]> buf;
   size_t held = 0;
   const long long got = read_all(fd, size, [&](size_t n) {

@@ -4,6 +4,7 @@
 // writes its bytes here, with every write and the close checked.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,15 +24,16 @@ class Bytes {
   }
 
  private:
-  friend bool read_whole(std::string_view name, Bytes& out);
+  friend bool read_whole(std::string_view name, Bytes& out, size_t max);
   std::unique_ptr<char[]> buf_;
   size_t size_ = 0;
 };
 
-// The whole of a regular file; false when it cannot be opened or is not a
-// regular file (a pipe, a directory), so that the caller takes the unit path.
-// The open does not wait for the writer of a pipe.
-bool read_whole(std::string_view name, Bytes& out);
+// The whole of a regular file; false when it cannot be opened, is not a
+// regular file (a pipe, a directory) or holds more than max bytes, so that
+// the caller takes the unit path. The open does not wait for the writer of
+// a pipe.
+bool read_whole(std::string_view name, Bytes& out, size_t max = SIZE_MAX);
 bool read_whole(std::string_view name, std::string& out);
 
 // A new file, created only when the name is free (also when another program

@@ -164,14 +164,7 @@ program map_caller
   ! Map 3: nx = 0, the data block is one empty record.
   maname = ' '
   mskstt = ' '
-  call set_map(isize, 0, 0, 0, 0, 3, 0)
-  title = 'Empty'
-  irunx = 30
-  call detmap(ierr, 'W', 1234, irunx, isize, title, par, data, derr, 'TEST')
-  call check_i('write 3 ierr', ierr, 0)
-  call file_stamp('t001234.030', stamp)
-  call ref_header('ref3.txt', 'Empty', 5, 'SA2', 1234, 30, 0, 3, 0, 0, 0, 0, &
-                  'TEST', stamp, ' ', iu)
+  call written('write 3 ierr', 30, 'Empty', 0, 0, 3, 0, 'ref3.txt')
   write(iu, '(8(1x,1PE10.3))') (data(i), i = 1, 0)
   close(iu)
   mskstt = 'NO MASK '
@@ -181,6 +174,20 @@ program map_caller
   call check_isize('read 3 isize', isize, (/ 0, 0, 0, 0, 3, 0 /))
   call check_s('blank mask text: mask name blank', mskfil, ' ')
   call check_s('blank mask text: mask state kept', mskstt, 'NO MASK ')
+
+  ! Map 4: 317 x 311 with errors, values of every magnitude and sign: a
+  ! file of more than 2 MB, its cells in many records of 8 and a short last
+  ! record in each block.
+  do i = 1, 317 * 311
+    data(i) = (-1.0) ** i * real(mod(i * 7919, 100003)) * 10.0 ** (mod(i, 41) - 20)
+    derr(i) = sqrt(abs(data(i))) + 1.0e-3 * mod(i, 13)
+  end do
+  par(1:2) = (/ 4.0, 6.0 /)
+  call written('write 4 ierr', 40, 'Large', 2, 317, 311, 1, 'ref4.txt')
+  write(iu, "(F10.4,' ! ',A30)") (par(i), detmapd(i), i = 1, 2)
+  write(iu, '(8(1x,1PE10.3))') (data(i), i = 1, 317 * 311)
+  write(iu, '(8(1x,1PE10.3))') (derr(i), i = 1, 317 * 311)
+  close(iu)
 
   ! maxarr word 4 set to 0 after the first call: the file's cell count
   ! becomes the limit.
@@ -295,6 +302,23 @@ contains
     write(f, '(1PE10.3)') x
     read(f, '(E10.3)') edited
   end function
+
+  ! A map without text or extra parameters written by detmap under the free
+  ! extension ext, as the program's title, par, data and derr hold it; the
+  ! records 1 to 5 of its reference file written, which stays open on iu.
+  subroutine written(what, ext, t, np, nx, ny, ef, ref)
+    character(len=*), intent(in) :: what, t, ref
+    integer, intent(in) :: ext, np, nx, ny, ef
+    character(len=11) :: fname
+    call set_map(isize, 0, np, 0, nx, ny, ef)
+    title = t
+    irunx = ext
+    call detmap(ierr, 'W', 1234, irunx, isize, title, par, data, derr, 'TEST')
+    call check_i(what, ierr, 0)
+    write(fname, '(a,i3.3)') 't001234.', ext
+    call file_stamp(fname, stamp)
+    call ref_header(ref, t, 5 + np, 'SA2', 1234, ext, nx, ny, 0, np, 0, ef, 'TEST', stamp, ' ', iu)
+  end subroutine
 
   subroutine set_map(isz, nt, np, ne, nx, ny, ef)
     integer, intent(out) :: isz(6)

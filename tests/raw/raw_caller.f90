@@ -226,6 +226,12 @@ program raw_caller
   call rd(0)
   inquire(unit=34, opened=op)
   call expect(.not. op, 'own unit closed by a failing call')
+  ! ... and by a good read, which then reads the run and not the caller's file.
+  open(34, file='own.txt', status='replace')
+  write(34, '(a)') 'own'
+  call rd(1)
+  call check('own unit closed by a good read', 1, 0, 7, 200, [31, 5, 0], 17, 100, 300, &
+       'QX1 ', 'sample 01', 'first raw run')
 
   ! skipp on a unit the caller opened, then the caller's own READ.
   open(34, file='raw/000001', status='old')

@@ -65,6 +65,25 @@ TEST(WholeFile, EveryByteOfFilesOfAnySize) {
   std::remove(name.c_str());
 }
 
+// A limit refuses only a file that holds more bytes than it, and leaves
+// nothing held.
+TEST(WholeFile, SizeLimit) {
+  const std::string name = "limit_test_" + std::to_string(::getpid()) + ".txt";
+  const std::string text(5000, 'q');
+  { std::ofstream(name, std::ios::binary) << text; }
+  struct Case {
+    size_t max;
+    bool read;
+  };
+  for (const Case c : {Case{0, false}, Case{4999, false}, Case{5000, true}, Case{5001, true}}) {
+    rl::file::Bytes bytes;
+    ASSERT_TRUE(rl::file::read_whole(name, bytes));  // something held before
+    EXPECT_EQ(rl::file::read_whole(name, bytes, c.max), c.read) << c.max;
+    EXPECT_EQ(std::string_view(bytes), c.read ? std::string_view(text) : std::string_view()) << c.max;
+  }
+  std::remove(name.c_str());
+}
+
 TEST(WholeFile, RefusesWhatIsNotARegularFile) {
   std::string out;
   rl::file::Bytes bytes;
