@@ -4,6 +4,12 @@
 . "$ROOT/tests/support/common.sh"
 unset SAS_MODE SAS_DEBUG SAS_EXTRA_G SAS_EXTRA_T
 
+# The records of a file without CR, with the date-times the writers stamp
+# blanked: the two sides write a second or more apart.
+records() {
+  tr -d '\r' < "$1" | sed 's/[ 0-9][0-9]-[A-Z][a-z][a-z]-[0-9]\{4\} [ 0-9][0-9]:[0-9][0-9]:[0-9][0-9]/dd-Mon-yyyy hh:mm:ss/g' > "$2"
+}
+
 # One curve file from each side, each checked against its own runtime's
 # formatted WRITE (ref.txt) by the caller itself.
 mkdir win lin
@@ -15,7 +21,11 @@ check_file "Windows curve file is its runtime's" win/ref.txt win/g001234.005
 check_eq "Windows: every record ends CR LF" "0 $(wc -l < win/g001234.005)" \
   "$(grep -c -v $'\r$' win/g001234.005) $(grep -c $'\r$' win/g001234.005)"
 check_eq "Linux: no CR" 0 "$(grep -c $'\r' lin/g001234.005)"
-check_file "same records on both" lin/g001234.005 <(tr -d '\r' < win/g001234.005)
+records lin/g001234.005 lin/records.txt
+records win/g001234.005 win/records.txt
+check_eq "one date-time in each curve's history" "1 1" \
+  "$(grep -c 'dd-Mon-yyyy' lin/records.txt) $(grep -c 'dd-Mon-yyyy' win/records.txt)"
+check_file "same records on both" lin/records.txt win/records.txt
 
 # Each side reads the other's curve: the driver prints ierr, ext and npts.
 printf 'R 1234 5\nR 1235 0\n' > reads.in
@@ -31,7 +41,11 @@ mkdir mw ml
 (cd mw && "$BIN/det_map_tool" write 1234 5 > /dev/null)
 (cd ml && "$LINUX_BIN/detector/det_map_tool" write 1234 5 > /dev/null)
 check_eq "Windows map ends records CR LF" 0 "$(grep -c -v $'\r$' mw/t001234.005)"
-check_file "same map records on both" ml/t001234.005 <(tr -d '\r' < mw/t001234.005)
+records ml/t001234.005 ml/records.txt
+records mw/t001234.005 mw/records.txt
+check_eq "one date-time in each map's history" "1 1" \
+  "$(grep -c 'dd-Mon-yyyy' ml/records.txt) $(grep -c 'dd-Mon-yyyy' mw/records.txt)"
+check_file "same map records on both" ml/records.txt mw/records.txt
 (cd ml && "$LINUX_BIN/detector/det_map_tool" read 1234 5 > lin_reads_lin.txt 2>&1)
 (cd ml && "$BIN/det_map_tool" read 1234 5 > win_reads_lin.txt 2>&1)
 (cd mw && "$LINUX_BIN/detector/det_map_tool" read 1234 5 > lin_reads_win.txt 2>&1)
