@@ -11,9 +11,13 @@ namespace {
 // A regular file opened for reading, or -1 (with nothing left open).
 int open_regular(std::string_view name, size_t& size) {
   if (name.find('\0') != std::string_view::npos) return -1;
+  // A pipe or a device is never opened here: an open let go at once would
+  // take its data from, or release, the writer at the other end before the
+  // record-by-record path reads it.
+  long long st = 0;
+  if (!platform::regular_file(std::string(name), st)) return -1;
   int fd = platform::open_read(std::string(name));
   if (fd < 0) return -1;
-  long long st = 0;
   if (!platform::regular_size(fd, st)) {
     platform::close_fd(fd);
     return -1;
