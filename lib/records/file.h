@@ -31,8 +31,8 @@ class Bytes {
 
 // The whole of a regular file; false when it cannot be opened, is not a
 // regular file (a pipe, a directory) or holds more than max bytes, so that
-// the caller takes the unit path. The open does not wait for the writer of
-// a pipe.
+// the caller takes the unit path. A pipe is never opened here, so its data
+// stays for that path.
 bool read_whole(std::string_view name, Bytes& out, size_t max = SIZE_MAX);
 bool read_whole(std::string_view name, std::string& out);
 

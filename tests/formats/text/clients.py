@@ -28,7 +28,7 @@ from sas.sascalc.dataloader.loader import Loader  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 TOOL = os.path.join(BIN, "tf_tool")
-DUMP = os.path.join(BIN, "tf_qcurv_dump")
+READBACK = os.path.join(BIN, "..", "formats_readback")  # the gfortran caller of qcurv
 SAS = "/usr/lib/python3/dist-packages/sas"
 SCHEMA = SAS + "/sascalc/dataloader/readers/schema/cansas1d_v1_1.xsd"
 DATA = SAS + "/sasview/test/1d_data"
@@ -184,10 +184,10 @@ def sasview_points(d):
 
 def qcurv_points(path):
     name = os.path.basename(path)
-    r = run(DUMP, str(int(name[1:7])), str(int(name[8:11])), cwd=os.path.dirname(path))
-    if r.returncode:
+    r = run(READBACK, str(int(name[1:7])), str(int(name[8:11])), cwd=os.path.dirname(path))
+    if r.returncode or r.stdout.startswith("ERROR"):
         return None, r.stdout + r.stderr
-    rows = [[float(x) for x in l.split()] for l in r.stdout.splitlines()[1:]]
+    rows = [[float(x) for x in l.split()[1:]] for l in r.stdout.splitlines() if l.startswith("P")]
     p = np.array(rows, dtype=float).reshape(-1, 3)
     return p[np.lexsort((p[:, 1], p[:, 0]))], ""
 
