@@ -11,6 +11,7 @@
 #include <hdf5_hl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -60,9 +61,10 @@ class H {
   herr_t (*close_)(hid_t) = nullptr;
 };
 
-// HDF5 prints its error stack on stderr unless told not to.
+// HDF5 prints its error stack on stderr unless told not to; the thread-safe
+// library keeps that setting per thread.
 void quiet() {
-  static const bool once = [] {
+  thread_local const bool once = [] {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     return true;
   }();
@@ -91,11 +93,11 @@ H text_type(size_t n) {
 }
 
 // The string type of attributes and the scalar space, made once per file
-// written rather than once per object.
+// written rather than once per object; each thread writes its own file.
 struct Shared {
   H vtext, scalar;
 };
-const Shared* shared = nullptr;
+thread_local const Shared* shared = nullptr;
 
 // Attributes are variable-length UTF-8 strings, as NeXus readers expect.
 void attr_text(hid_t obj, const char* name, const std::string& value) {
@@ -248,36 +250,43 @@ H data_group(hid_t entry, const char* axes) {
 }
 
 // Writes a new file with fill(file). It is built in memory (HDF5's core
-// driver) and written whole into the temporary file when closed, one write
-// call, then gets its name; a failure leaves nothing. (The 1.8 object
-// formats, compact layout and untracked times all cost libhdf5 more per
-// object here, not less.) size: about the bytes of the data.
+// driver, no backing file) and its image is published whole: no temporary
+// name exists while libhdf5 works, so a crash in it leaves nothing. (The
+// 1.8 object formats, compact layout and untracked times all cost libhdf5
+// more per object here, not less.) size: about the bytes of the data.
 template <class F>
 Result<void> write_file(const std::string& path, size_t size, F fill) {
   quiet();
-  return publish_with(path, [&](const std::string& tmp) -> std::string {
-    try {
-      H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
-      check_status(
-          H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 1));
-      Shared sh;
-      sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
-      check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
-      check_status(H5Tset_cset(sh.vtext.get(), H5T_CSET_UTF8));
-      sh.scalar = H(check(H5Screate(H5S_SCALAR)), H5Sclose);
-      struct Scope {
-        explicit Scope(const Shared* s) { shared = s; }
-        ~Scope() { shared = nullptr; }
-      } scope(&sh);
-      H file(check(H5Fcreate(tmp.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
-      fill(file.get());
-      // The image reaches the file at the close: its status counts.
-      if (H5Fclose(file.release()) < 0) return "the HDF5 library could not finish it";
-      return "";
-    } catch (const WriteFailed&) {
-      return "the HDF5 library could not write it";
-    }
-  });
+  std::string image;
+  try {
+    H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
+    check_status(
+        H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 0));
+    Shared sh;
+    sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+    check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
+    check_status(H5Tset_cset(sh.vtext.get(), H5T_CSET_UTF8));
+    sh.scalar = H(check(H5Screate(H5S_SCALAR)), H5Sclose);
+    struct Scope {
+      explicit Scope(const Shared* s) { shared = s; }
+      ~Scope() { shared = nullptr; }
+    } scope(&sh);
+    // libhdf5 knows open files by name, also in memory: one name a write.
+    static std::atomic<unsigned long> serial{0};
+    const std::string name = "reducelib-image-" + std::to_string(serial++);
+    H file(check(H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
+    fill(file.get());
+    check_status(H5Fflush(file.get(), H5F_SCOPE_LOCAL));
+    const ssize_t n = H5Fget_file_image(file.get(), nullptr, 0);
+    if (n <= 0) throw WriteFailed{};
+    image.resize(static_cast<size_t>(n));
+    if (H5Fget_file_image(file.get(), image.data(), image.size()) != n) throw WriteFailed{};
+    if (H5Fclose(file.release()) < 0)
+      return file_error(path, "cannot be written: the HDF5 library could not finish it");
+  } catch (const WriteFailed&) {
+    return file_error(path, "cannot be written: the HDF5 library could not write it");
+  }
+  return publish(path, image);
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
@@ -739,6 +748,13 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
   return read_file(file.get(), name, notes);
 }
 
+Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
+                                              std::vector<std::string>* notes) {
+  auto bytes = slurp(path, size_t{1} << 31);
+  if (!bytes) return bytes.error();
+  return read_nxcansas_image(bytes->data(), bytes->size(), path, notes);
+}
+
 }  // namespace reducelib::formats
 
 namespace reducelib {
@@ -795,13 +811,9 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
 
 Result<std::vector<Curve>> read_nxcansas(const std::string& path,
                                          std::vector<std::string>* notes) {
-  quiet();
-  auto bytes = slurp(path, size_t{1} << 31);
-  if (!bytes) return bytes.error();
-  // libhdf5 runs in a child: a damaged file can crash it (docs/bad-inputs.md).
-  return isolated(path, [&](std::vector<std::string>& found) {
-    return read_nxcansas_image(bytes->data(), bytes->size(), path, &found);
-  }, notes);
+  if (auto e = refuse_irregular(path)) return *e;
+  // libhdf5 runs in a worker: a damaged file can crash it (docs/bad-inputs.md).
+  return read_in_worker(Job::NxcansasCurves, path, notes);
 }
 
 }  // namespace reducelib
