@@ -44,3 +44,41 @@ def test_eight_threads_every_format_both_ways(tmp_path):
         assert sorted(pool.map(round_trips, [(k, tmp_path) for k in range(8)])) == list(range(8))
     left = [p for p in tmp_path.rglob("*") if ".tmp" in p.name]
     assert left == []
+
+
+def test_writer_killed_in_the_middle_leaves_no_temporary(tmp_path):
+    # A process exporting in 4 threads is killed at once: the files it had
+    # finished are whole, and no temporary name is left in the folder.
+    import signal
+    import subprocess
+    import sys
+    import time
+    script = """
+import sys, threading, numpy as np, reducelib
+d = sys.argv[1]
+data = np.arange(300 * 300, dtype=np.float32).reshape(300, 300)
+m = reducelib.Map(data, data, title="big", run=9)
+names = list(m.descriptors)
+for k in (2, 3, 5, 6, 18, 19):  # centre, distance, wavelength, pixel sizes
+    m.descriptors[names[k - 1]] = 1.0 + k
+sources = {"nxcansas": reducelib.write_map(m, d)}
+q = np.linspace(0.01, 0.3, 5000)
+sources["cansas"] = sources["columns"] = reducelib.write_curve(reducelib.Curve(q, q, q, run=9), d)
+def go(t):
+    for k in range(10000):
+        for to, src in sources.items():
+            reducelib.convert(src, to=to, output="%s/%d-%d-%s" % (d, t, k, to))
+print("go", flush=True)
+ts = [threading.Thread(target=go, args=(t,)) for t in range(4)]
+[t.start() for t in ts]
+[t.join() for t in ts]
+"""
+    p = subprocess.Popen([sys.executable, "-c", script, str(tmp_path)], stdout=subprocess.PIPE,
+                         text=True)
+    assert p.stdout.readline().strip() == "go"
+    time.sleep(1.5)
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    names = [q.name for q in tmp_path.iterdir()]
+    assert any(n.endswith("-nxcansas") for n in names), names
+    assert [n for n in names if ".tmp" in n] == []
