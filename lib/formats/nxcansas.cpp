@@ -914,6 +914,7 @@ Result<std::vector<Curve>> read_nxcansas(const std::string& path,
                                          std::vector<std::string>* notes) {
   if (auto e = refuse_irregular(path)) return *e;
   // libhdf5 runs in a worker: a damaged file can crash it (docs/bad-inputs.md).
+  if (in_worker()) return read_nxcansas_here(path, notes);
   return read_in_worker(Job::NxcansasCurves, path, notes);
 }
 
