@@ -50,7 +50,7 @@ int32_t read_curve(Call& c, char* title, int title_len, float* par, int32_t* npt
     c.not_found();
     return -1;
   }
-  rec::UnitSource src(lun);
+  rec::UnitSource src(lun, true);
   int32_t st = parse(c, src, title, title_len, par, npts, xq, sq, esq);
   if (st == 0) unit::close(lun);
   return st;

@@ -74,7 +74,7 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
     return;
   }
   const bool on_unit = how == 1;
-  rec::UnitSource file(unit);
+  rec::UnitSource file(unit, true);
   rec::Source& src = on_unit ? static_cast<rec::Source&>(file) : whole;
 
   char prog[4], date[20];

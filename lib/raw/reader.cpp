@@ -310,7 +310,7 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
     return;
   }
   if (unit::open(unit, name, unit::Open::Old) != 0) return fail();
-  rec::UnitSource src(unit);
+  rec::UnitSource src(unit, true);
   read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len, idnt20,
             idnt20_len, r);
 }
@@ -336,7 +336,7 @@ extern "C" void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk, int32
                       char* text, int32_t* nrp1, float* rpar1, int32_t* nrp2, float* rpar2,
                       int32_t* nrp3, float* rpar3, int32_t* nipar, int32_t* ipar,
                       int32_t* nlast, int32_t* ncount, int32_t* counts, int) {
-  rl::rec::UnitSource src(tofofc_.unit);
+  rl::rec::UnitSource src(tofofc_.unit, true);
   rl::raw::Steps st(*idebug != 1);
   if (!rl::raw::read_body(src, ierr, nblk,
                           results(ntext, text, nrp1, rpar1, nrp2, rpar2, nrp3, rpar3, nipar,

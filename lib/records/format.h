@@ -79,14 +79,18 @@ class Source {
   virtual bool internal() const { return false; }
 };
 
-// Records of a numbered unit, through the gateway.
+// Records of a numbered unit, through the gateway. With watch_end (the
+// readers of the suite's data files), a last record of a regular file
+// without its line end is told apart (unended); other readers of a unit
+// take it as a record like any other, as the runtime does.
 class UnitSource : public Source {
  public:
-  explicit UnitSource(int unit) : unit_(unit) {}
+  explicit UnitSource(int unit, bool watch_end = false) : unit_(unit), watch_(watch_end) {}
   int next(std::string_view& rec) override;
   bool unended() const override { return unended_; }
  private:
   int unit_;
+  bool watch_;
   std::string buf_;
   bool unended_ = false;
 };

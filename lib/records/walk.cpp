@@ -678,7 +678,7 @@ int write_unit(int unit, const Format& f, std::span<const Out> items) {
 }
 
 int UnitSource::next(std::string_view& rec) {
-  int s = rl::unit::read(unit_, buf_, &unended_);
+  int s = rl::unit::read(unit_, buf_, watch_ ? &unended_ : nullptr);
   if (s == 0) { rec = buf_; return kOk; }
   return s < 0 ? kEnd : s;
 }

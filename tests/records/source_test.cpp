@@ -37,7 +37,7 @@ TEST(TextSource, EndsRecordsAsTheRuntimeDoes) {
     SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     { std::ofstream(name, std::ios::binary) << text; }
     ASSERT_EQ(rl::unit::open(71, name, rl::unit::Open::Old), 0);
-    rec::UnitSource unit(71);
+    rec::UnitSource unit(71, true);
     const auto by_unit = marked(unit);
     rl::unit::close(71);
     std::vector<std::string> want;
