@@ -7,8 +7,8 @@ side in one run (its programs interleaved with this one's).
 
   bench/memory.py BUILD [OTHER_BUILD] [--side N] [--points N] [--runs N]
 
-Peak resident memory is the kernel's figure for each child (wait4); the
-median of the runs is shown, in MiB.
+Peak resident memory is the kernel's figure for each program (through
+/usr/bin/time); the median of the runs is shown, in MiB.
 """
 import argparse
 import os
@@ -19,11 +19,14 @@ import tempfile
 
 
 def peak(cmd, env=None, cwd=None):
-    """Peak RSS of one run of cmd in MiB, and its exit status."""
-    p = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
-    p.returncode = os.waitstatus_to_exitcode(status)
-    return usage.ru_maxrss / 1024.0, p.returncode
+    """Peak RSS of one run of cmd in MiB, and its exit status. Measured by
+    /usr/bin/time, a small process: the kernel counts the memory of the
+    process that started a program before its exec, and this one's is
+    larger than the programs' floor."""
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + cmd, env=env, cwd=cwd,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(out.read().split()[-1]) / 1024.0, p.returncode
 
 
 def faces(build, side, points):
@@ -32,21 +35,23 @@ def faces(build, side, points):
     caller = os.path.join(b, "bench", "memory", "bench_rss_caller")
     typed = os.path.join(b, "bench", "memory", "bench_rss_typed")
     py = dict(os.environ, PYTHONPATH=os.path.join(b, "python"))
+    # NumPy is loaded first, as by a program that works on what it reads
+    # (the module loads it only when it makes its first array).
     cells = side * side
     pyfloor = ("import reducelib, numpy, sys; n = int(sys.argv[1]); "
                "a = numpy.ones(n, numpy.float32); b = numpy.ones(n, numpy.float32)")
     out = [
         ("Fortran", f"map {side} x {side}", [caller, "read", str(side)], [caller, "floor", str(side)], None),
-        ("C++", f"map {side} x {side}", [typed, "map", "t000001.001"], [typed, "floor", str(cells)], None),
-        ("Python", f"map {side} x {side}", ["/usr/bin/python3", "-c", "import reducelib, sys; reducelib.read_map(sys.argv[1])",
+        ("C++", f"map {side} x {side}", [typed, "map", "t000001.001"], [typed, "floor", str(cells), "2"], None),
+        ("Python", f"map {side} x {side}", ["/usr/bin/python3", "-c", "import numpy, reducelib, sys; reducelib.read_map(sys.argv[1])",
                                            "t000001.001"], ["/usr/bin/python3", "-c", pyfloor, str(cells)], py),
     ]
     for n in points:
         name = f"g000001.{points.index(n) + 1:03d}"
         out += [
-            ("C++", f"curve {n} points", [typed, "curve", name], [typed, "floor", str(n)], None),
+            ("C++", f"curve {n} points", [typed, "curve", name], [typed, "floor", str(n), "3"], None),
             ("Python", f"curve {n} points",
-             ["/usr/bin/python3", "-c", "import reducelib, sys; reducelib.read_curve(sys.argv[1])", name],
+             ["/usr/bin/python3", "-c", "import numpy, reducelib, sys; reducelib.read_curve(sys.argv[1])", name],
              ["/usr/bin/python3", "-c", pyfloor + "; c = numpy.ones(n, numpy.float32)", str(n)], py),
         ]
     return out

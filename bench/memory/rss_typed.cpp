@@ -2,7 +2,8 @@
 // or fills the arrays a read would fill without reading (the floor).
 //   rss_typed write DIR SIDE POINTS   t000001.001 (SIDE x SIDE, errors), g000001.001
 //   rss_typed map PATH | curve PATH   one read; status 0 when it was read
-//   rss_typed floor CELLS             two arrays of CELLS values, filled
+//   rss_typed floor N K               K arrays of N values, filled (2 of a map
+//                                     with errors, 3 of a curve)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +42,13 @@ int main(int argc, char** argv) {
   }
   if (what == "map" && argc == 3) return reducelib::read_map(argv[2]) ? 0 : 1;
   if (what == "curve" && argc == 3) return reducelib::read_curve(argv[2]) ? 0 : 1;
-  if (what == "floor" && argc == 3) {
+  if (what == "floor" && argc == 4) {
     const size_t n = std::strtoul(argv[2], nullptr, 10);
-    std::vector<float> a(n, 1.0f), b(n, 1.0f);
-    return a[n / 2] + b[n / 3] == 2.0f ? 0 : 1;
+    std::vector<std::vector<float>> v(std::strtoul(argv[3], nullptr, 10));
+    for (auto& a : v) a.assign(n, 1.0f);
+    float sum = 0.0f;
+    for (const auto& a : v) sum += a[n / 2];
+    return sum == static_cast<float>(v.size()) ? 0 : 1;
   }
   return 2;
 }
