@@ -898,10 +898,9 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
   quiet();
   if (!has_hdf5_signature(std::string(static_cast<const char*>(data), std::min<size_t>(size, 8))))
     return file_error(name, "is not an HDF5 file");
-  // Read-only, on the caller's bytes: no copy of the image.
-  H file(H5LTopen_file_image(const_cast<void*>(data), size,
-                             H5LT_FILE_IMAGE_DONT_COPY | H5LT_FILE_IMAGE_DONT_RELEASE),
-         H5Fclose);
+  // The library copies the image and releases its copy on close (with
+  // H5LT_FILE_IMAGE_DONT_RELEASE libhdf5 1.10 loses its own record of it).
+  H file(H5LTopen_file_image(const_cast<void*>(data), size, 0), H5Fclose);
   if (!file.ok()) return file_error(name, "cannot be opened as HDF5 (damaged or truncated)");
   Reading r;
   struct Scope {
