@@ -34,6 +34,6 @@ timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine does not
 
 cd "$win"
 rc=0
-ctest --output-on-failure -j 8 --timeout 300 || rc=$?
+ctest --output-on-failure -j "${CTEST_JOBS:-8}" --timeout 300 || rc=$?
 echo "Windows test set: $(( $(date +%s) - start )) s in all (build included)"
 exit $rc
