@@ -46,6 +46,13 @@ if(WIN32)
   list(REMOVE_ITEM RL_PC_RUNTIME ${RL_PC_STATIC_FOR_STATIC})
 endif()
 
+# The headers, and the Fortran include files and module when they lie
+# apart (under /usr).
+set(RL_PC_CFLAGS "-I\${includedir}")
+if(NOT RL_INSTALL_FORTRANDIR STREQUAL CMAKE_INSTALL_INCLUDEDIR)
+  string(APPEND RL_PC_CFLAGS " -I\${fortrandir}")
+endif()
+
 # The prefix seen from the pkg-config folder (lib/pkgconfig or a multiarch
 # lib/<triplet>/pkgconfig).
 file(RELATIVE_PATH RL_PC_UP /r/${CMAKE_INSTALL_LIBDIR}/pkgconfig /r)
