@@ -68,6 +68,10 @@ while IFS= read -r line; do
   esac
 done < <(block 2)
 check_eq "four link lines run" 4 "$k"
+# Without the DLLs beside it the program of the first line does not start.
+mkdir nodll && cp "$SCRATCH/link1/hello.exe" nodll/
+run nodll hello > /dev/null 2>&1
+check_eq "line 1 needs the DLLs named" yes "$([ $? -ne 0 ] && echo yes)"
 
 # The CMake package, as printed, for a Fortran caller and the C++ example,
 # without and with -static.
