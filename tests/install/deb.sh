@@ -4,6 +4,8 @@
 # caller, then purged: nothing of them is left. Packages that an earlier
 # run left installed are purged first.
 . "$ROOT/tests/support/common.sh"
+# The installed programs find the packages' NXcanSAS worker themselves.
+unset REDUCELIB_WORKER
 [ "$(id -u)" = 0 ] || { echo "skipped: installing packages needs root"; exit 77; }
 pkgs="python3-reducelib reducelib-tools reducelib-tools-dbgsym libreducelib-dev libreducelib1 libreducelib1-dbgsym"
 # dpkg, waited for while another dpkg or apt-get holds its lock.
@@ -39,6 +41,7 @@ while read -r p f; do
 done <<EOT
 libreducelib1 /usr/lib/$triplet/libreducelib.so.1
 libreducelib1 /usr/share/doc/libreducelib1/copyright
+libreducelib1 /usr/lib/$triplet/reducelib/reducelib-worker
 libreducelib-dev /usr/lib/$triplet/libreducelib.so
 libreducelib-dev /usr/lib/$triplet/libreducelib.a
 libreducelib-dev /usr/lib/$triplet/pkgconfig/reducelib.pc
@@ -112,6 +115,12 @@ check_eq "Python caller" "/usr/lib/python3/dist-packages/reducelib/__init__.py 5
   "$(/usr/bin/python3 -c 'import reducelib; print(reducelib.__file__, len(reducelib.read_curve("g001234.001").q))' 2>&1)"
 check_eq "a tool of the packages runs" "yes" \
   "$(echo g001234.001 | /usr/bin/filedate | grep -Eq 'filename : +[0-9]{1,2}-[A-Z][a-z]{2}-[0-9]{4} ' && echo yes)"
+
+# NXcanSAS out and back through the packages' tools and worker.
+mkdir nx && cp g001234.001 nx/
+(cd nx && /usr/bin/sasconv --to nxcansas g001234.001 && /usr/bin/sasconv --to curve --run 4321 g001234.001.h5) > nx.log 2>&1
+check_eq "sasconv of the packages, NXcanSAS and back" "0 yes" "$? $([ -f nx/g004321.001 ] && echo yes)"
+check_eq "the curve back holds the points" "$(sed -n '41,45p' g001234.001 | cut -c1-44)" "$(sed -n '41,45p' nx/g004321.001 | cut -c1-44)"
 
 # Purged, nothing is left: no file of theirs, none of their own folders.
 trap - EXIT
