@@ -3,7 +3,8 @@
 # programs (MinGW-w64) and runs the Windows test set under Wine, headless.
 # Needs the Linux build of the same sources too (fixture writers, the file
 # exchange test): built or brought up to date in LINUX_BUILD_DIR (build).
-# WIN_BUILD_DIR (build-windows) holds the cross build and its Wine prefix.
+# WIN_BUILD_DIR (build-windows) holds the cross build and its Wine prefix;
+# JOBS (6) compile jobs and CTEST_JOBS (8) tests run at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
