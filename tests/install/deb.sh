@@ -110,6 +110,13 @@ for prog in example/build/scale ./scale; do
   rm -rf run
 done
 
+# Fortran through the CMake package: the include files from its folder.
+mkdir fcons && cp "$ROOT/tests/install/CMakeLists.txt.in" fcons/CMakeLists.txt && cp caller.f90 fcons/
+cmake -S fcons -B fcons/build > cmake.log 2>&1 && cmake --build fcons/build >> cmake.log 2>&1 \
+  || { echo "FAIL CMake package, Fortran"; tail -20 cmake.log; }
+(cd fcons && ./build/consumer) > cmake.out
+check_file "Fortran caller through the CMake package" want.out cmake.out
+
 # Python: the package's module, from Debian's interpreter as it is.
 check_eq "Python caller" "/usr/lib/python3/dist-packages/reducelib/__init__.py 5" \
   "$(/usr/bin/python3 -c 'import reducelib; print(reducelib.__file__, len(reducelib.read_curve("g001234.001").q))' 2>&1)"
