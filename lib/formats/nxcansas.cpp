@@ -842,7 +842,11 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
     explicit Scope(Reading* x) { reading = x; }
     ~Scope() { reading = nullptr; }
   } scope(&r);
-  return read_file(file.get(), name, notes);
+  auto curves = read_file(file.get(), name, notes);
+  // A file libhdf5 cannot close cleanly is damaged, whatever it gave.
+  if (H5Fclose(file.release()) < 0)
+    return file_error(name, "the HDF5 library could not close it cleanly (damaged file?)");
+  return curves;
 }
 
 Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
@@ -910,6 +914,7 @@ Result<std::vector<Curve>> read_nxcansas(const std::string& path,
                                          std::vector<std::string>* notes) {
   if (auto e = refuse_irregular(path)) return *e;
   // libhdf5 runs in a worker: a damaged file can crash it (docs/bad-inputs.md).
+  if (in_worker()) return read_nxcansas_here(path, notes);
   return read_in_worker(Job::NxcansasCurves, path, notes);
 }
 
