@@ -2,10 +2,10 @@
 // field, both ways (C++20). The converter program sasconv and the Python
 // module are this code.
 //
-//   NXcanSAS (HDF5, ".h5")        curves and maps out, curves in
+//   NXcanSAS (HDF5, ".h5")        curves and maps out, curves and maps in
 //   canSAS 1-D XML 1.1 (".xml")   curves out; 1.0 and 1.1 in
 //   ORSO reflectivity (".ort")    curves out and in
-//   plain columns (".txt")        curves out and in
+//   plain columns (".txt")        curves out and in; Qx Qy I dI tables in as maps
 //
 // Descriptors with a place in a standard go there (with unit conversion);
 // every descriptor, the extra lines and parameters and the history also go
@@ -50,16 +50,28 @@ Result<std::vector<Curve>> read_orso(const std::string& path,
 Result<std::vector<Curve>> read_columns(const std::string& path,
                                         std::vector<std::string>* notes = nullptr);
 
+// Imports of 2-D data as suite maps: one per 2-D SASdata group of an
+// NXcanSAS file, and the one map of a Qx Qy I [dI] column table. I and its
+// errors are the cells (element [y][x] of I is cell x + y nx); the geometry
+// descriptors (2, 3, 18, 19, 5, 6) come from the file's standard places, or,
+// where it gives them incompletely, are derived from its Qx-Qy grid, with a
+// note; a grid no flat detector gives is refused, saying why. Masked cells
+// keep their values and errors (a suite map has no mask); a note counts them.
+Result<std::vector<Map>> read_nxcansas_maps(const std::string& path,
+                                            std::vector<std::string>* notes = nullptr);
+Result<std::vector<Map>> read_columns_map(const std::string& path,
+                                          std::vector<std::string>* notes = nullptr);
+
 // Q resolution (sigma, 1/A) of each point from the pinhole geometry held in
 // the descriptors; empty when the geometry is not there.
 std::vector<float> pinhole_qdev(const Curve& curve);
 
 // What sasconv does for one input file.
 struct ConvertOptions {
-  Format to = Format::Nxcansas;  // Nxcansas, Cansas, Orso, Columns, or Curve (import)
+  Format to = Format::Nxcansas;  // Nxcansas, Cansas, Orso, Columns, or Curve or Map (import)
   std::string output;   // "" : beside the input (export) or "." (import); a
                         // directory; or, for one export, the file itself
-  int32_t run = 0;      // import: run of the curves written (0: the file's own)
+  int32_t run = 0;      // import: run of the curves or maps written (0: the file's own)
   int32_t ext = 1;      // import: first extension tried
   int jobs = 1;         // convert_all: files converted at once, each in a worker
                         // process (0: as many as the cores this process may use)

@@ -51,6 +51,14 @@ std::string run_job(Job job, const std::string& path, const std::string& options
       auto r = import_curves(path, notes);
       return encode(r, notes);
     }
+    case Job::NxcansasMaps: {
+      auto r = read_nxcansas_maps_here(path, &notes);
+      return encode(r, notes);
+    }
+    case Job::ImportMaps: {
+      auto r = import_maps(path, notes);
+      return encode(r, notes);
+    }
     case Job::Export: {
       ConvertOptions o;
       Result<std::vector<std::string>> r = file_error(path, "the converter's options did not arrive");
@@ -75,29 +83,42 @@ int usable_cores() {
 namespace {
 
 // One file of a batch as it comes back from its worker: an export's
-// outcome, or the curves of an import, to be written in input order.
+// outcome, or the curves or maps of an import, to be written in input order.
 struct Slot {
   Converted out;
   std::optional<std::vector<Curve>> curves;
+  std::optional<std::vector<Map>> maps;
 };
+
+// The curves or maps of an import, read by a worker.
+template <class T>
+void import_in_worker(formats::Job job, const std::string& path, Slot& s,
+                      std::optional<std::vector<T>>& into) {
+  using namespace formats;
+  // Worst case a read of a damaged file by libhdf5: the time limit of a read.
+  auto bytes = ask_worker(job, path, "", 60);
+  Result<std::vector<T>> r = Error{};
+  if (!bytes) r = bytes.error();
+  else if (!decode(*bytes, r, s.out.notes))
+    r = file_error(path, "the reading process failed on it (damaged file?)");
+  if (r) {
+    into = std::move(*r);
+  } else {
+    s.out.written = r.error();
+    s.out.notes.clear();  // as convert() gives a refused import: its error alone
+  }
+}
 
 Slot in_worker_of_batch(const std::string& path, const ConvertOptions& o,
                         const std::string& options) {
   using namespace formats;
   Slot s;
   if (o.to == Format::Curve) {
-    // Worst case a read of a damaged file by libhdf5: the time limit of a read.
-    auto bytes = ask_worker(Job::ImportCurves, path, "", 60);
-    Result<std::vector<Curve>> r = Error{};
-    if (!bytes) r = bytes.error();
-    else if (!decode(*bytes, r, s.out.notes))
-      r = file_error(path, "the reading process failed on it (damaged file?)");
-    if (r) {
-      s.curves = std::move(*r);
-    } else {
-      s.out.written = r.error();
-      s.out.notes.clear();  // as convert() gives a refused import: its error alone
-    }
+    import_in_worker(Job::ImportCurves, path, s, s.curves);
+    return s;
+  }
+  if (o.to == Format::Map) {
+    import_in_worker(Job::ImportMaps, path, s, s.maps);
     return s;
   }
   auto bytes = ask_worker(Job::Export, path, options, 600);
@@ -152,12 +173,14 @@ void convert_all(const std::vector<std::string>& paths, const ConvertOptions& op
       s = std::move(*slots[k]);
       slots[k].reset();
     }
-    if (s.curves) {
+    auto write = [&](auto& read) {
       std::vector<std::string> found = std::move(s.out.notes);
       s.out.notes.clear();
-      s.out.written = formats::write_imported(paths[k], std::move(*s.curves), options,
+      s.out.written = formats::write_imported(paths[k], std::move(*read), options,
                                               std::move(found), &s.out.notes);
-    }
+    };
+    if (s.curves) write(s.curves);
+    if (s.maps) write(s.maps);
     done(k, s.out);
   }
   for (auto& t : threads) t.join();

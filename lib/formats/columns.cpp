@@ -182,6 +182,8 @@ constexpr size_t kMinColumns = 2, kMaxColumns = 7;
 
 }  // namespace
 
+std::vector<double> line_numbers(std::string_view line) { return numbers(line); }
+
 bool is_columns(std::string_view head) {
   if (head.find('\0') != std::string_view::npos) return false;
   auto lines = text_lines(head);
@@ -292,6 +294,8 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
     return out;
   }
   if (best.count == 0) return file_error(path, "holds no lines of numbers (Q I dI)");
+  if (!own && is_2d_table(*bytes))
+    return file_error(path, "is a 2-D table (Qx Qy I dI): import it with --to map");
   if (best.columns < kMinColumns)
     return file_error(path, "its lines of numbers have one column: no I(Q)");
   if (best.columns > kMaxColumns)

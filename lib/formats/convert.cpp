@@ -1,12 +1,14 @@
 // What sasconv does for one file: recognise it by its content, export a
 // suite curve or map to a standard format, or import a standard file as
-// suite curves.
+// suite curves or maps.
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <type_traits>
 
 #include "formats/convert.h"
 #include "formats/nxcansas.h"
@@ -110,42 +112,87 @@ Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
   return curves;
 }
 
-// Writes the curves an import read, with the notes of the read (found).
-Result<std::vector<std::string>> write_import(const std::string& path, std::vector<Curve> read,
+Result<std::vector<Map>> read_map_import(const std::string& path, Format kind,
+                                         std::vector<std::string>& found) {
+  switch (kind) {
+    case Format::Nxcansas: return read_nxcansas_maps(path, &found);
+    case Format::Columns: return read_columns_map(path, &found);
+    case Format::Unknown: return file_error(path, "is not NXcanSAS or columns");
+    default:
+      return file_error(path, std::string("is ") + kind_name(kind) +
+                                  "; only NXcanSAS 2-D data and Qx Qy I dI column tables become "
+                                  "maps");
+  }
+}
+
+// The run an import writes: --run, else the file's own; 0 when neither is
+// a run from 1 to 999999.
+int32_t run_of(int32_t own, const ConvertOptions& o) {
+  const int32_t r = o.run != 0 ? o.run : own;
+  return r >= 1 && r <= 999999 ? r : 0;
+}
+
+const char kNoRun[] = "has no run number from 1 to 999999 of its own; give one with --run";
+
+// Written into the current directory: named as the writers name it.
+std::string shown(const std::string& p, const ConvertOptions& o) {
+  return o.output.empty() && p.rfind("./", 0) == 0 ? p.substr(2) : p;
+}
+
+// What stops one curve or map of an import from being written.
+std::optional<Error> unfit(const Curve& c, const std::string& path, const ConvertOptions&) {
+  if (c.q.empty()) return file_error(path, "holds a curve without points");
+  return std::nullopt;
+}
+std::optional<Error> unfit(const Map&, const std::string& path, const ConvertOptions& o) {
+  if (o.ext == 0) return file_error(path, "a 2-D file has no extension 0 (--ext 1 to 999)");
+  return std::nullopt;
+}
+
+Result<std::string> write_one(const Curve& c, const WriteOptions& w) { return write_curve(c, w); }
+Result<std::string> write_one(const Map& m, const WriteOptions& w) { return write_map(m, w); }
+
+void note_written(const Curve& c, const std::string& path, std::vector<std::string>& found) {
+  if (c.q.size() > kFortranPoints)
+    found.push_back(path + ": " + std::to_string(c.q.size()) +
+                    " points, more than the curve reader takes by default (" +
+                    std::to_string(kFortranPoints) +
+                    "): a program raises qcurvl word 2 (maxpts) to at least " +
+                    std::to_string(c.q.size()) + " before reading it");
+}
+void note_written(const Map&, const std::string&, std::vector<std::string>&) {}
+
+// Writes the curves or maps an import read, with the notes of the read
+// (found); a failure removes the files already written.
+template <class T>
+Result<std::vector<std::string>> write_import(const std::string& path, std::vector<T> read,
                                               const ConvertOptions& o,
                                               std::vector<std::string> found,
                                               std::vector<std::string>* notes) {
-  auto* curves = &read;
   const std::string dir = o.output.empty() ? "." : o.output;
   if (!rl::platform::is_directory(dir)) return file_error(dir, "is not a directory");
-  if (curves->empty()) return file_error(path, "holds no curve");
+  if (read.empty())
+    return file_error(path, std::is_same_v<T, Map> ? "holds no map" : "holds no curve");
   // Everything is checked before the first file is written.
-  for (auto& c : *curves) {
-    if (o.run != 0) c.run = o.run;
-    if (c.run < 1 || c.run > 999999)
-      return file_error(path, "has no run number from 1 to 999999 of its own; give one with --run");
-    if (c.q.empty()) return file_error(path, "holds a curve without points");
-    c.ext = o.ext;
+  for (auto& x : read) {
+    x.run = run_of(x.run, o);
+    if (x.run == 0) return file_error(path, kNoRun);
+    if (auto e = unfit(x, path, o)) return *e;
+    x.ext = o.ext;
   }
   std::vector<std::string> written;
-  for (const auto& c : *curves) {
+  for (const auto& x : read) {
     WriteOptions w;
     w.directory = dir;
     // The program tag of the history the file carried, else the converter's.
-    w.program = c.history.program.empty() ? "CONV" : c.history.program;
-    auto r = write_curve(c, w);
+    w.program = x.history.program.empty() ? "CONV" : x.history.program;
+    auto r = write_one(x, w);
     if (!r) {
       for (const auto& p : written) std::remove(p.c_str());
       return file_error(path, r.error().message);
     }
-    if (c.q.size() > kFortranPoints)
-      found.push_back(*r + ": " + std::to_string(c.q.size()) +
-                      " points, more than the curve reader takes by default (" +
-                      std::to_string(kFortranPoints) +
-                      "): a program raises qcurvl word 2 (maxpts) to at least " +
-                      std::to_string(c.q.size()) + " before reading it");
-    // Written into the current directory: named as the curve writer names it.
-    written.push_back(o.output.empty() && r->rfind("./", 0) == 0 ? r->substr(2) : *r);
+    note_written(x, *r, found);
+    written.push_back(shown(*r, o));
   }
   if (notes) notes->insert(notes->end(), found.begin(), found.end());
   return written;
@@ -155,6 +202,11 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
                                              const ConvertOptions& o,
                                              std::vector<std::string>* notes) {
   std::vector<std::string> found;
+  if (o.to == Format::Map) {
+    auto maps = read_map_import(path, kind, found);
+    if (!maps) return maps.error();
+    return write_import(path, std::move(*maps), o, std::move(found), notes);
+  }
   auto curves = read_import(path, kind, found);
   if (!curves) return curves.error();
   return write_import(path, std::move(*curves), o, std::move(found), notes);
@@ -177,6 +229,19 @@ Result<std::vector<std::string>> write_imported(const std::string& path,
                                                 std::vector<std::string> found,
                                                 std::vector<std::string>* notes) {
   return write_import(path, std::move(curves), o, std::move(found), notes);
+}
+
+Result<std::vector<Map>> import_maps(const std::string& path, std::vector<std::string>& found) {
+  if (auto e = refuse_irregular(path)) return *e;
+  if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
+  return read_map_import(path, detect(path), found);
+}
+
+Result<std::vector<std::string>> write_imported(const std::string& path, std::vector<Map> maps,
+                                                const ConvertOptions& o,
+                                                std::vector<std::string> found,
+                                                std::vector<std::string>* notes) {
+  return write_import(path, std::move(maps), o, std::move(found), notes);
 }
 
 }  // namespace formats
@@ -226,7 +291,8 @@ Result<std::vector<std::string>> convert(const std::string& path, const ConvertO
   if (auto e = formats::refuse_irregular(path)) return *e;
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
   const Format kind = detect(path);
-  if (options.to == Format::Curve) return import_file(path, kind, options, notes);
+  if (options.to == Format::Curve || options.to == Format::Map)
+    return import_file(path, kind, options, notes);
   if (export_suffix(options.to).empty())
     return file_error(path, "the target is not a format sasconv writes");
   if (kind != Format::Curve && kind != Format::Map)

@@ -21,4 +21,11 @@ Result<std::vector<std::string>> write_imported(const std::string& path,
                                                 std::vector<std::string> found,
                                                 std::vector<std::string>* notes);
 
+// The same for the maps of an import with --to map.
+Result<std::vector<Map>> import_maps(const std::string& path, std::vector<std::string>& found);
+Result<std::vector<std::string>> write_imported(const std::string& path, std::vector<Map> maps,
+                                                const ConvertOptions& o,
+                                                std::vector<std::string> found,
+                                                std::vector<std::string>* notes);
+
 }  // namespace reducelib::formats

@@ -112,7 +112,75 @@ bool decode(std::string_view bytes, Result<std::vector<std::string>>& r,
   return in.ok && in.b.empty();
 }
 
-std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes) {
+namespace {
+
+// What curves and maps both hold, in the same order both ways.
+template <class T>
+void put_records(Out& o, const T& x) {
+  o.s(x.title);
+  o.n(static_cast<uint32_t>(x.run));
+  o.n(static_cast<uint32_t>(x.ext));
+  o.s(x.instrument);
+  o.n(x.descriptors.size());
+  for (const auto& d : x.descriptors) {
+    o.s(d.name);
+    o.f({d.value});
+  }
+  o.s(x.history.program);
+  o.s(x.history.date);
+  o.s(x.history.mask);
+  o.strings(x.extra_lines);
+  o.f(x.extra_params);
+}
+
+template <class T>
+void get_records(In& in, T& x) {
+  x.title = in.s();
+  x.run = static_cast<int32_t>(in.n());
+  x.ext = static_cast<int32_t>(in.n());
+  x.instrument = in.s();
+  const uint64_t nd = in.n();
+  for (uint64_t i = 0; i < nd && in.ok; ++i) {
+    Descriptor d;
+    d.name = in.s();
+    const auto v = in.f();
+    d.value = v.empty() ? 0.0f : v[0];
+    x.descriptors.push_back(std::move(d));
+  }
+  x.history.program = in.s();
+  x.history.date = in.s();
+  x.history.mask = in.s();
+  x.extra_lines = in.strings();
+  x.extra_params = in.f();
+}
+
+void put_values(Out& o, const Curve& c) {
+  o.n(c.reflectometry);
+  o.f(c.q);
+  o.f(c.i);
+  o.f(c.di);
+}
+void get_values(In& in, Curve& c) {
+  c.reflectometry = in.n() != 0;
+  c.q = in.f();
+  c.i = in.f();
+  c.di = in.f();
+}
+void put_values(Out& o, const Map& m) {
+  o.n(static_cast<uint32_t>(m.nx));
+  o.n(static_cast<uint32_t>(m.ny));
+  o.f(m.data);
+  o.f(m.errors);
+}
+void get_values(In& in, Map& m) {
+  m.nx = static_cast<int32_t>(in.n());
+  m.ny = static_cast<int32_t>(in.n());
+  m.data = in.f();
+  m.errors = in.f();
+}
+
+template <class T>
+std::string encode_all(const Result<std::vector<T>>& r, const std::vector<std::string>& notes) {
   Out o;
   o.strings(notes);
   o.n(r.ok());
@@ -121,68 +189,49 @@ std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::s
     return o.b;
   }
   o.n(r->size());
-  for (const auto& c : *r) {
-    o.s(c.title);
-    o.n(static_cast<uint32_t>(c.run));
-    o.n(static_cast<uint32_t>(c.ext));
-    o.n(c.reflectometry);
-    o.s(c.instrument);
-    o.n(c.descriptors.size());
-    for (const auto& d : c.descriptors) {
-      o.s(d.name);
-      o.f({d.value});
-    }
-    o.s(c.history.program);
-    o.s(c.history.date);
-    o.s(c.history.mask);
-    o.strings(c.extra_lines);
-    o.f(c.extra_params);
-    o.f(c.q);
-    o.f(c.i);
-    o.f(c.di);
+  for (const auto& x : *r) {
+    put_records(o, x);
+    put_values(o, x);
   }
   return o.b;
 }
 
-bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
-            std::vector<std::string>& notes) {
+template <class T>
+bool decode_all(std::string_view bytes, Result<std::vector<T>>& r,
+                std::vector<std::string>& notes) {
   In in{bytes};
   notes = in.strings();
   if (!in.n()) {
     r = get_error(in);
     return in.ok && in.b.empty();
   }
-  std::vector<Curve> curves;
+  std::vector<T> all;
   const uint64_t n = in.n();
   for (uint64_t k = 0; k < n && in.ok; ++k) {
-    Curve c;
-    c.title = in.s();
-    c.run = static_cast<int32_t>(in.n());
-    c.ext = static_cast<int32_t>(in.n());
-    c.reflectometry = in.n() != 0;
-    c.instrument = in.s();
-    const uint64_t nd = in.n();
-    for (uint64_t i = 0; i < nd && in.ok; ++i) {
-      Descriptor d;
-      d.name = in.s();
-      const auto v = in.f();
-      d.value = v.empty() ? 0.0f : v[0];
-      c.descriptors.push_back(std::move(d));
-    }
-    c.history.program = in.s();
-    c.history.date = in.s();
-    c.history.mask = in.s();
-    c.extra_lines = in.strings();
-    c.extra_params = in.f();
-    c.q = in.f();
-    c.i = in.f();
-    c.di = in.f();
-    curves.push_back(std::move(c));
+    T x;
+    get_records(in, x);
+    get_values(in, x);
+    all.push_back(std::move(x));
   }
-  r = std::move(curves);
+  r = std::move(all);
   return in.ok && in.b.empty();
 }
 
+}  // namespace
+
+std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes) {
+  return encode_all(r, notes);
+}
+bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
+            std::vector<std::string>& notes) {
+  return decode_all(bytes, r, notes);
+}
+std::string encode(const Result<std::vector<Map>>& r, const std::vector<std::string>& notes) {
+  return encode_all(r, notes);
+}
+bool decode(std::string_view bytes, Result<std::vector<Map>>& r, std::vector<std::string>& notes) {
+  return decode_all(bytes, r, notes);
+}
 
 namespace {
 
@@ -445,16 +494,31 @@ Result<std::string> ask_worker(Job job, const std::string& path, const std::stri
   return bytes;
 }
 
-Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
-                                          std::vector<std::string>* notes, int seconds) {
+namespace {
+
+template <class T>
+Result<std::vector<T>> read_kind(Job job, const std::string& path,
+                                 std::vector<std::string>* notes, int seconds) {
   auto bytes = ask_worker(job, path, "", seconds);
   if (!bytes) return bytes.error();
-  Result<std::vector<Curve>> r = Error{};
+  Result<std::vector<T>> r = Error{};
   std::vector<std::string> found;
   if (!decode(*bytes, r, found))
     return file_error(path, "the reading process failed on it (damaged file?)");
   if (notes) notes->insert(notes->end(), found.begin(), found.end());
   return r;
+}
+
+}  // namespace
+
+Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
+                                          std::vector<std::string>* notes, int seconds) {
+  return read_kind<Curve>(job, path, notes, seconds);
+}
+
+Result<std::vector<Map>> read_maps_in_worker(Job job, const std::string& path,
+                                             std::vector<std::string>* notes, int seconds) {
+  return read_kind<Map>(job, path, notes, seconds);
 }
 
 // ---- The worker's side ------------------------------------------------------

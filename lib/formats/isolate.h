@@ -19,6 +19,8 @@ enum class Job : uint64_t {
   NxcansasCurves = 1,  // the 1-D curves of an NXcanSAS file
   ImportCurves = 2,    // the curves of any file sasconv imports (not yet written)
   Export = 3,          // a whole export, as convert() does it
+  NxcansasMaps = 4,    // the 2-D maps of an NXcanSAS file
+  ImportMaps = 5,      // the maps of any file sasconv imports with --to map (not yet written)
 };
 
 // True in the worker program: its readers need no worker of their own.
@@ -30,6 +32,10 @@ bool in_worker();
 // answer means the file is refused, with an Error naming path.
 Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
                                           std::vector<std::string>* notes, int seconds = 60);
+
+// The maps of the file at path, read by a worker, as read_in_worker.
+Result<std::vector<Map>> read_maps_in_worker(Job job, const std::string& path,
+                                             std::vector<std::string>* notes, int seconds = 60);
 
 // The answer of a worker to job on path with the options given (the
 // converter's, for ImportCurves and Export), as the bytes encode() made; a
@@ -50,6 +56,8 @@ int serve_worker(int fd, long parent);
 std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes);
 bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
             std::vector<std::string>& notes);
+std::string encode(const Result<std::vector<Map>>& r, const std::vector<std::string>& notes);
+bool decode(std::string_view bytes, Result<std::vector<Map>>& r, std::vector<std::string>& notes);
 std::string encode(const Result<std::vector<std::string>>& r,
                    const std::vector<std::string>& notes);
 bool decode(std::string_view bytes, Result<std::vector<std::string>>& r,

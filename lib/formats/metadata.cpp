@@ -33,9 +33,9 @@ std::string note(std::string_view key, std::string_view value) {
 }
 
 template <class T>
-FreeForm encode_common(const T& x, bool reflectometry, bool with_title_run) {
+FreeForm encode_common(const T& x, bool reflectometry, bool with_title_run, size_t most) {
   FreeForm f;
-  const size_t n = std::min<size_t>(x.descriptors.size(), 32);
+  const size_t n = std::min<size_t>(x.descriptors.size(), most);
   for (size_t k = 0; k < n; ++k) {
     const auto& d = x.descriptors[k];
     f.terms.push_back({d.name, unit_word(d.name), float_text(d.value)});
@@ -160,11 +160,12 @@ std::optional<float> parse_float(std::string_view s) {
 }
 
 FreeForm encode(const Curve& c, bool with_title_run) {
-  return encode_common(c, c.reflectometry, with_title_run);
+  return encode_common(c, c.reflectometry, with_title_run, 32);
 }
 
 FreeForm encode(const Map& m, bool with_title_run) {
-  return encode_common(m, false, with_title_run);
+  // A map file holds all its parameters.
+  return encode_common(m, false, with_title_run, m.descriptors.size());
 }
 
 bool decode(const FreeForm& f, Curve& c, std::string* problem) {
@@ -223,6 +224,25 @@ bool decode(const FreeForm& f, Curve& c, std::string* problem) {
     out.descriptors.push_back({t.name, *v});
   }
   c = std::move(out);
+  return true;
+}
+
+bool decode(const FreeForm& f, Map& m, std::string* problem) {
+  Curve c;
+  c.title = m.title;
+  c.run = m.run;
+  if (!decode(f, c, problem)) return false;
+  if (c.reflectometry) {
+    if (problem) *problem = "a reflectometry encoding in the notes of 2-D data";
+    return false;
+  }
+  m.title = c.title;
+  m.run = c.run;
+  m.instrument = c.instrument;
+  m.descriptors = std::move(c.descriptors);
+  m.history = c.history;
+  m.extra_lines = std::move(c.extra_lines);
+  m.extra_params = std::move(c.extra_params);
   return true;
 }
 

@@ -99,7 +99,8 @@ std::string float_text(float v);
 // Text to float, the whole text or nothing.
 std::optional<float> parse_float(std::string_view s);
 
-// The free-form places of a curve or map (the first 32 descriptors).
+// The free-form places of a curve (the first 32 descriptors, as its file)
+// or map (all of them).
 FreeForm encode(const Curve& c, bool with_title_run);
 FreeForm encode(const Map& m, bool with_title_run);
 
@@ -108,6 +109,7 @@ FreeForm encode(const Map& m, bool with_title_run);
 // instrument, mode, and title/run when present, are set from them). A
 // malformed encoding sets *problem and returns false.
 bool decode(const FreeForm& f, Curve& c, std::string* problem = nullptr);
+bool decode(const FreeForm& f, Map& m, std::string* problem = nullptr);
 
 // Values read from a foreign file's standard places, by entry (0 = absent).
 struct PlaceValues {

@@ -17,8 +17,11 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
+#include <type_traits>
 
 #include "curve/names.h"
+#include "formats/grid.h"
 #include "formats/isolate.h"
 #include "formats/metadata.h"
 #include "formats/publish.h"
@@ -674,7 +677,12 @@ void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instr
       if (auto n = read_text(g, "name")) instrument = *n;
     } else if (c == "SASprocess") {
       const bool ours = read_text(g, "name").value_or("") == "reducelib";
-      for (const auto& m : members(g)) {
+      // term01 ... term99, term100 ...: in the order of their numbers.
+      auto names = members(g);
+      std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() < b.size();
+      });
+      for (const auto& m : names) {
         if (m.rfind("term", 0) != 0 || !ours) continue;
         H d = open_dataset(g, m);
         if (!d.ok()) continue;
@@ -739,6 +747,15 @@ void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instr
     if (p->entry == kSpreadEntry && v < 0) v = -v * wl / 100.0;
 }
 
+// The dataset of I's uncertainties: named by I, else by the data group.
+std::string uncertainty_name(hid_t data, hid_t di) {
+  std::string name = read_attr_text(di, "uncertainties")
+                         .value_or(read_attr_text(di, "uncertainty").value_or(""));
+  if (name.empty()) name = read_attr_text(data, "I_uncertainties").value_or("");
+  if (name.empty()) name = read_attr_text(data, "I_uncertainty").value_or("Idev");
+  return name;
+}
+
 // Turns one SASdata group into a curve.
 Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::string>& notes) {
   auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
@@ -751,8 +768,8 @@ Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::s
   auto iv = read_values(di.get(), signal, &ishape);
   if (!iv) return fail(iv.error().message);
   if (ishape.size() != 1)
-    return fail("holds " + std::to_string(ishape.size()) +
-                "-D data; only 1-D data become a curve");
+    return fail("holds " + std::to_string(ishape.size()) + "-D data; only 1-D data become a curve" +
+                (ishape.size() == 2 ? " (a 2-D entry becomes a map with --to map)" : ""));
   H dq = open_dataset(data, qname);
   if (!dq.ok()) return fail("has no Q dataset \"" + qname + "\"");
   auto qv = read_values(dq.get(), qname, &qshape);
@@ -773,10 +790,7 @@ Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::s
   auto ifac = intensity_factor(read_attr_text(di.get(), "units").value_or(""), &kept);
   if (!ifac) return fail(ifac.error().message);
   if (!kept.empty()) notes.push_back(where + ": intensity in \"" + kept + "\", kept as it is");
-  std::string ename = read_attr_text(di.get(), "uncertainties")
-                          .value_or(read_attr_text(di.get(), "uncertainty").value_or(""));
-  if (ename.empty()) ename = read_attr_text(data, "I_uncertainties").value_or("");
-  if (ename.empty()) ename = read_attr_text(data, "I_uncertainty").value_or("Idev");
+  const std::string ename = uncertainty_name(data, di.get());
   std::vector<double> ev;
   H de = open_dataset(data, ename);
   if (de.ok()) {
@@ -809,10 +823,231 @@ Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::s
   return c;
 }
 
-Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
-                                     std::vector<std::string>* notes_out) {
+// ---- Reading maps ----------------------------------------------------------
+
+// A SASdata group of 2-D data: the map's cells and its Q grid.
+struct MapData {
+  Map map;
+  QGrid grid;
+};
+
+// The factor that takes the values of a Q dataset to 1/A ("unit" too, as
+// early NXcanSAS writers spell the attribute).
+Result<double> q_factor(hid_t d, const std::string& where, const std::string& name,
+                        std::vector<std::string>& notes) {
+  const std::string u =
+      read_attr_text(d, "units").value_or(read_attr_text(d, "unit").value_or(""));
+  if (u.empty()) {
+    notes.push_back(where + ": " + name + " has no units; taken as 1/A");
+    return 1.0;
+  }
+  return q_to_inverse_angstrom(u);
+}
+
+// Cells of the mask dataset that are true (excluded); -1 and *why when it
+// cannot be read. Booleans are an enumeration over an integer in HDF5.
+long masked_cells(hid_t d, size_t cells, std::string* why) {
+  H type(H5Dget_type(d), H5Tclose);
+  H space(H5Dget_space(d), H5Sclose);
+  if (!type.ok() || !space.ok()) return *why = "cannot be read", -1;
+  const H5T_class_t c = H5Tget_class(type.get());
+  if (c != H5T_ENUM && c != H5T_INTEGER) return *why = "is not boolean or integer", -1;
+  if (H5Sget_simple_extent_npoints(space.get()) != static_cast<hssize_t>(cells))
+    return *why = "has not as many cells as I", -1;
+  H mem(H5Tget_native_type(type.get(), H5T_DIR_ASCEND), H5Tclose);
+  const size_t size = mem.ok() ? H5Tget_size(mem.get()) : 0;
+  if (size == 0 || size > 8) return *why = "cannot be read", -1;
+  if (auto u = unbacked(d, cells, size)) return *why = *u, -1;
+  if (reading) {
+    if (cells > reading->values_left)
+      return *why = "would bring the file's values past " + std::to_string(kMaxValues), -1;
+    reading->values_left -= cells;
+  }
+  std::vector<unsigned char> b(cells * size);
+  if (cells && H5Dread(d, mem.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, b.data()) < 0)
+    return *why = "cannot be read (damaged file?)", -1;
+  long n = 0;
+  for (size_t k = 0; k < cells; ++k)
+    n += std::any_of(b.begin() + k * size, b.begin() + (k + 1) * size,
+                     [](unsigned char x) { return x != 0; });
+  return n;
+}
+
+// Turns one SASdata group of 2-D data (I of shape rows y, columns x) into a
+// map: cell x + y nx is element [y][x], its Q from datasets Qx and Qy, or
+// from the first two planes of a Q of shape (2 or 3, rows, columns).
+Result<MapData> read_map_data(hid_t data, const std::string& where,
+                              std::vector<std::string>& notes) {
+  auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
+  const std::string signal = read_attr_text(data, "signal").value_or("I");
+  H di = open_dataset(data, signal);
+  if (!di.ok()) return fail("has no intensity dataset \"" + signal + "\"");
+  std::vector<hsize_t> ishape, shape;
+  auto iv = read_values(di.get(), signal, &ishape);
+  if (!iv) return fail(iv.error().message);
+  if (ishape.size() != 2)
+    return fail("holds " + std::to_string(ishape.size()) + "-D data; only 2-D data become a map" +
+                (ishape.size() == 1 ? " (a 1-D entry becomes a curve with --to curve)" : ""));
+  if (ishape[0] == 0 || ishape[1] == 0) return fail("holds a map of no cells");
+  MapData out;
+  Map& m = out.map;
+  m.ny = static_cast<int32_t>(ishape[0]);
+  m.nx = static_cast<int32_t>(ishape[1]);
+  const size_t cells = iv->size();
+  QGrid& g = out.grid;
+  g.nx = m.nx;
+  g.ny = m.ny;
+  H dx = open_dataset(data, "Qx"), dy = open_dataset(data, "Qy");
+  if (dx.ok() && dy.ok()) {
+    for (auto [d, name, v] : {std::tuple{dx.get(), "Qx", &g.qx}, std::tuple{dy.get(), "Qy", &g.qy}}) {
+      auto q = read_values(d, name, &shape);
+      if (!q) return fail(q.error().message);
+      if (shape != ishape) return fail(std::string(name) + " is not of I's shape");
+      auto f = q_factor(d, where, name, notes);
+      if (!f) return fail(f.error().message);
+      for (double& x : *q) x *= *f;
+      *v = std::move(*q);
+    }
+  } else {
+    std::string axes = read_attr_text(data, "I_axes").value_or("Q");
+    const std::string qname = axes.substr(0, axes.find(','));
+    H dq = open_dataset(data, qname);
+    if (!dq.ok())
+      return fail("has no Qx and Qy datasets and no Q dataset \"" + qname +
+                  "\": the Q of its cells is missing");
+    auto q = read_values(dq.get(), qname, &shape);
+    if (!q) return fail(q.error().message);
+    if (shape == ishape)
+      return fail("has " + qname + " of I's shape (|Q|) but no Qx and Qy datasets: the "
+                  "direction of each cell's Q is missing");
+    if (shape.size() != 3 || shape[0] < 2 || shape[1] != ishape[0] || shape[2] != ishape[1])
+      return fail(qname + " is neither of I's shape nor Qx, Qy planes of it: the Q of its "
+                  "cells is missing");
+    auto f = q_factor(dq.get(), where, qname, notes);
+    if (!f) return fail(f.error().message);
+    g.qx.assign(q->begin(), q->begin() + cells);
+    g.qy.assign(q->begin() + cells, q->begin() + 2 * cells);
+    for (auto* v : {&g.qx, &g.qy})
+      for (double& x : *v) x *= *f;
+  }
+  std::string kept;
+  const std::string iunit =
+      read_attr_text(di.get(), "units").value_or(read_attr_text(di.get(), "unit").value_or(""));
+  auto ifac = intensity_factor(iunit, &kept);
+  if (!ifac) {
+    notes.push_back(where + ": intensity in \"" + iunit + "\", kept as it is");
+    ifac = 1.0;
+  } else if (!kept.empty()) {
+    notes.push_back(where + ": intensity in \"" + kept + "\", kept as it is");
+  }
+  const std::string ename = uncertainty_name(data, di.get());
+  H de = open_dataset(data, ename);
+  std::vector<double> ev;
+  if (de.ok()) {
+    auto e = read_values(de.get(), ename, &shape);
+    if (!e) return fail(e.error().message);
+    if (shape != ishape) return fail(ename + " is not of " + signal + "'s shape");
+    ev = std::move(*e);
+  } else {
+    notes.push_back(where + ": no uncertainties (" + ename + "); the map has no errors");
+  }
+  if (auto mname = read_attr_text(data, "mask")) {
+    H dm = open_dataset(data, *mname);
+    std::string why;
+    const long n = dm.ok() ? masked_cells(dm.get(), cells, &why) : 0;
+    if (!dm.ok()) notes.push_back(where + ": the mask \"" + *mname + "\" is not in the file");
+    else if (n < 0) return fail("mask " + *mname + " " + why);
+    else if (n > 0)
+      notes.push_back(where + ": " + std::to_string(n) + " of " + std::to_string(cells) +
+                      " cells masked in the file; written with their values and errors (a "
+                      "suite map has no mask)");
+  }
+  m.data.resize(cells);
+  if (!ev.empty()) m.errors.resize(cells);
+  size_t bad = 0;
+  for (size_t k = 0; k < cells; ++k) {
+    m.data[k] = static_cast<float>((*iv)[k] * *ifac);
+    if (!ev.empty()) m.errors[k] = static_cast<float>(ev[k] * *ifac);
+    bad += !std::isfinite(m.data[k]) || (!ev.empty() && !std::isfinite(m.errors[k]));
+  }
+  if (bad)
+    notes.push_back(where + ": " + std::to_string(bad) +
+                    " cells not finite (NaN or infinite); written as they are");
+  return out;
+}
+
+// ---- Reading a file ----------------------------------------------------------
+
+// What an entry gives every data group it holds.
+struct EntryRecords {
+  std::string title, run, instrument;
+  PlaceValues pv;
+  FreeForm f;
+};
+
+// The title, run and instrument of an entry, as a suite file holds them.
+template <class T>
+void take_records(T& x, const EntryRecords& e) {
+  x.title = e.title;
+  x.instrument = e.instrument;
+  char* end = nullptr;
+  const long r = std::strtol(e.run.c_str(), &end, 10);
+  x.run = (!e.run.empty() && *end == '\0' && r >= 1 && r <= 999999) ? static_cast<int32_t>(r) : 0;
+}
+
+template <class T>
+void fit_records(T& x, const std::string& where, std::vector<std::string>& notes) {
+  // A title is one line of a suite file.
+  for (char& ch : x.title)
+    if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+  if (x.title.size() > 50) {
+    notes.push_back(where + ": title cut to 50 characters");
+    x.title.resize(50);
+  }
+  if (x.instrument.size() > 3) x.instrument.resize(3);
+}
+
+// One data group as a curve.
+Result<Curve> take(hid_t data, const EntryRecords& e, const std::string& where,
+                   std::vector<std::string>& notes, const std::string& path, Curve*) {
+  auto c = read_data(data, where, notes);
+  if (!c) return c;
+  Curve& cv = *c;
+  take_records(cv, e);
+  std::string problem;
+  if (!decode(e.f, cv, &problem)) {
+    if (!problem.empty()) return file_error(path, problem);
+    static const std::vector<std::string> kNames(std::begin(rl::curve::kSansNames),
+                                                 std::end(rl::curve::kSansNames));
+    cv.descriptors = from_places(e.pv, false, kNames);
+  }
+  fit_records(cv, where, notes);
+  return c;
+}
+
+// One data group as a map, its geometry from the standard places or the grid.
+Result<Map> take(hid_t data, const EntryRecords& e, const std::string& where,
+                 std::vector<std::string>& notes, const std::string& path, Map*) {
+  auto d = read_map_data(data, where, notes);
+  if (!d) return d.error();
+  Map& m = d->map;
+  take_records(m, e);
+  std::string problem;
+  if (!decode(e.f, m, &problem)) {
+    if (!problem.empty()) return file_error(path, problem);
+    m.descriptors = from_places(e.pv, false, map_names());
+  }
+  fit_records(m, where, notes);
+  if (auto g = place_geometry(m, d->grid, where, notes); !g) return g.error();
+  return std::move(m);
+}
+
+// The curves or maps of a file, one per data group they can be made of.
+template <class T>
+Result<std::vector<T>> read_file(hid_t file, const std::string& path,
+                                 std::vector<std::string>* notes_out) {
   std::vector<std::string> notes;
-  std::vector<Curve> curves;
+  std::vector<T> out;
   std::string skipped;
   size_t entries = 0;
   for (const auto& en : members(file)) {
@@ -825,12 +1060,10 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
     }
     ++entries;
     const std::string where = path + " " + en;
-    PlaceValues pv;
-    FreeForm f;
-    std::string instrument;
-    read_metadata(entry.get(), pv, f, instrument, notes, where);
-    const std::string title = read_text(entry.get(), "title").value_or("");
-    const std::string run = read_text(entry.get(), "run").value_or("");
+    EntryRecords rec;
+    read_metadata(entry.get(), rec.pv, rec.f, rec.instrument, notes, where);
+    rec.title = read_text(entry.get(), "title").value_or("");
+    rec.run = read_text(entry.get(), "run").value_or("");
     for (const auto& dn : members(entry.get())) {
       if (kind_of(entry.get(), dn) != H5O_TYPE_GROUP) continue;
       H data(H5Gopen2(entry.get(), dn.c_str(), H5P_DEFAULT), H5Gclose);
@@ -840,34 +1073,13 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
                         ": a second name of a data group already read; read once");
         continue;
       }
-      auto c = read_data(data.get(), where + "/" + dn, notes);
-      if (!c) {
-        skipped += (skipped.empty() ? "" : "; ") + c.error().message;
+      auto x = take(data.get(), rec, where + "/" + dn, notes, path, static_cast<T*>(nullptr));
+      if (!x) {
+        if (!x.error().path.empty()) return x.error();
+        skipped += (skipped.empty() ? "" : "; ") + x.error().message;
         continue;
       }
-      Curve& cv = *c;
-      cv.title = title;
-      cv.instrument = instrument;
-      char* end = nullptr;
-      const long r = std::strtol(run.c_str(), &end, 10);
-      cv.run = (!run.empty() && *end == '\0' && r >= 1 && r <= 999999) ? static_cast<int32_t>(r)
-                                                                       : 0;
-      std::string problem;
-      if (!decode(f, cv, &problem)) {
-        if (!problem.empty()) return file_error(path, problem);
-        static const std::vector<std::string> kNames(std::begin(rl::curve::kSansNames),
-                                                     std::end(rl::curve::kSansNames));
-        cv.descriptors = from_places(pv, false, kNames);
-      }
-      // A title is one line of a suite file.
-      for (char& ch : cv.title)
-        if (static_cast<unsigned char>(ch) < 32) ch = ' ';
-      if (cv.title.size() > 50) {
-        notes.push_back(where + ": title cut to 50 characters");
-        cv.title.resize(50);
-      }
-      if (cv.instrument.size() > 3) cv.instrument.resize(3);
-      curves.push_back(std::move(cv));
+      out.push_back(std::move(*x));
     }
   }
   std::string links;
@@ -876,25 +1088,22 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
       notes.push_back(path + ": external link " + l + " not followed");
       links += "; external link " + l + " not followed";
     }
-  if (curves.empty()) {
+  if (out.empty()) {
     if (!skipped.empty()) return Error{path, "", skipped + links};
-    return file_error(path, entries ? "has no 1-D SASdata group"
-                                    : "has no SASentry group (not an NXcanSAS file)");
+    constexpr bool maps = std::is_same_v<T, Map>;
+    return file_error(path, !entries ? "has no SASentry group (not an NXcanSAS file)"
+                            : maps   ? "has no 2-D SASdata group"
+                                     : "has no 1-D SASdata group");
   }
   if (!skipped.empty()) notes.push_back(skipped + " (not imported)");
   if (notes_out) notes_out->insert(notes_out->end(), notes.begin(), notes.end());
-  return curves;
+  return out;
 }
 
-}  // namespace
-
-bool nxcansas_available() { return true; }
-
-long open_hdf5_objects() { return static_cast<long>(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL)); }
-
-Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
-                                               const std::string& name,
-                                               std::vector<std::string>* notes) {
+// Opens a file image and reads it within the bounds of one read.
+template <class T>
+Result<std::vector<T>> read_image(const void* data, size_t size, const std::string& name,
+                                  std::vector<std::string>* notes) {
   quiet();
   if (!has_hdf5_signature(std::string(static_cast<const char*>(data), std::min<size_t>(size, 8))))
     return file_error(name, "is not an HDF5 file");
@@ -907,18 +1116,46 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
     explicit Scope(Reading* x) { reading = x; }
     ~Scope() { reading = nullptr; }
   } scope(&r);
-  auto curves = read_file(file.get(), name, notes);
+  auto out = read_file<T>(file.get(), name, notes);
   // A file libhdf5 cannot close cleanly is damaged, whatever it gave.
   if (H5Fclose(file.release()) < 0)
     return file_error(name, "the HDF5 library could not close it cleanly (damaged file?)");
-  return curves;
+  return out;
+}
+
+template <class T>
+Result<std::vector<T>> read_here(const std::string& path, std::vector<std::string>* notes) {
+  auto bytes = slurp(path, size_t{1} << 31);
+  if (!bytes) return bytes.error();
+  return read_image<T>(bytes->data(), bytes->size(), path, notes);
+}
+
+}  // namespace
+
+bool nxcansas_available() { return true; }
+
+long open_hdf5_objects() { return static_cast<long>(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL)); }
+
+Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
+                                               const std::string& name,
+                                               std::vector<std::string>* notes) {
+  return read_image<Curve>(data, size, name, notes);
+}
+
+Result<std::vector<Map>> read_nxcansas_maps_image(const void* data, size_t size,
+                                                  const std::string& name,
+                                                  std::vector<std::string>* notes) {
+  return read_image<Map>(data, size, name, notes);
 }
 
 Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
                                               std::vector<std::string>* notes) {
-  auto bytes = slurp(path, size_t{1} << 31);
-  if (!bytes) return bytes.error();
-  return read_nxcansas_image(bytes->data(), bytes->size(), path, notes);
+  return read_here<Curve>(path, notes);
+}
+
+Result<std::vector<Map>> read_nxcansas_maps_here(const std::string& path,
+                                                 std::vector<std::string>* notes) {
+  return read_here<Map>(path, notes);
 }
 
 }  // namespace reducelib::formats
@@ -981,6 +1218,13 @@ Result<std::vector<Curve>> read_nxcansas(const std::string& path,
   // libhdf5 runs in a worker: a damaged file can crash it (docs/bad-inputs.md).
   if (in_worker()) return read_nxcansas_here(path, notes);
   return read_in_worker(Job::NxcansasCurves, path, notes);
+}
+
+Result<std::vector<Map>> read_nxcansas_maps(const std::string& path,
+                                            std::vector<std::string>* notes) {
+  if (auto e = refuse_irregular(path)) return *e;
+  if (in_worker()) return read_nxcansas_maps_here(path, notes);
+  return read_maps_in_worker(Job::NxcansasMaps, path, notes);
 }
 
 }  // namespace reducelib

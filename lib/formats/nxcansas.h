@@ -22,6 +22,16 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
                                                const std::string& name,
                                                std::vector<std::string>* notes);
 
+// The 2-D maps of an NXcanSAS file held in memory, one per 2-D data group,
+// their geometry from the file or derived from its Q grid (formats/grid.h).
+Result<std::vector<Map>> read_nxcansas_maps_image(const void* data, size_t size,
+                                                  const std::string& name,
+                                                  std::vector<std::string>* notes);
+
+// The 2-D maps of the NXcanSAS file at path, read in this process.
+Result<std::vector<Map>> read_nxcansas_maps_here(const std::string& path,
+                                                 std::vector<std::string>* notes);
+
 // The 1-D curves of the NXcanSAS file at path, read in this process (the
 // worker's reader; read_nxcansas reads through a worker).
 Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,

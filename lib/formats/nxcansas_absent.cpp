@@ -25,6 +25,16 @@ Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
   return absent(path);
 }
 
+Result<std::vector<Map>> read_nxcansas_maps_image(const void*, size_t, const std::string& name,
+                                                  std::vector<std::string>*) {
+  return absent(name);
+}
+
+Result<std::vector<Map>> read_nxcansas_maps_here(const std::string& path,
+                                                 std::vector<std::string>*) {
+  return absent(path);
+}
+
 }  // namespace reducelib::formats
 
 namespace reducelib {
@@ -36,6 +46,9 @@ Result<void> write_nxcansas(const Map&, const std::string& path) {
   return formats::absent(path);
 }
 Result<std::vector<Curve>> read_nxcansas(const std::string& path, std::vector<std::string>*) {
+  return formats::absent(path);
+}
+Result<std::vector<Map>> read_nxcansas_maps(const std::string& path, std::vector<std::string>*) {
   return formats::absent(path);
 }
 

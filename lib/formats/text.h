@@ -63,6 +63,13 @@ void take_points(Curve& c, const RawPoints& p, bool foreign, const std::string& 
 // The descriptor names of a mode (40; a curve file stores the first 32).
 const std::vector<std::string>& names_for(bool reflectometry);
 
+// The numbers of a line of a column file when every field is one, else
+// none (fields separated by commas, semicolons, or blanks and tabs).
+std::vector<double> line_numbers(std::string_view line);
+
+// A column file whose data are Qx Qy I [dI ...] (formats/table2d.cpp).
+bool is_2d_table(std::string_view text);
+
 // A whole text as a number: decimal or exponent form, an optional sign,
 // "inf" and "nan" too (they are dropped later, with a note).
 bool parse_number(std::string_view s, double& v);

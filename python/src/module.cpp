@@ -711,8 +711,9 @@ FileError, or ValueError when errors and data differ in shape.)");
         else if (to == "orso") o.to = rl::Format::Orso;
         else if (to == "columns") o.to = rl::Format::Columns;
         else if (to == "curve") o.to = rl::Format::Curve;
+        else if (to == "map") o.to = rl::Format::Map;
         else
-          throw py::value_error("to must be one of 'nxcansas', 'cansas', 'orso', 'columns', 'curve', not " +
+          throw py::value_error("to must be one of 'nxcansas', 'cansas', 'orso', 'columns', 'curve', 'map', not " +
                                 quoted(to));
         if (!output.is_none()) o.output = fs_path(output);
         o.run = run;
@@ -753,10 +754,11 @@ FileError, or ValueError when errors and data differ in shape.)");
       py::arg("run") = 0, py::arg("ext") = 1, py::arg("notes") = py::none(),
       py::arg("jobs") = 1,
       R"(Converts one file, as sasconv does: to "nxcansas", "cansas", "orso" or
-"columns" (export of a curve or map), or "curve" (import into suite curve
-files). output: None (beside the input, or "." for an import), a directory,
-or for one export the file itself. run, ext: run (0: the file's own) and
-first extension of imported curves. notes: a list that receives the
+"columns" (export of a curve or map), "curve" (import into suite curve
+files) or "map" (import of NXcanSAS 2-D data or a Qx Qy I dI column table
+into suite 2-D files). output: None (beside the input, or "." for an
+import), a directory, or for one export the file itself. run, ext: run (0:
+the file's own) and first extension of imported curves or maps. notes: a list that receives the
 converter's notes. Returns the list of paths written. Raises FileError.
 path may also be a list (or tuple) of files: they are converted jobs at a
 time in worker processes (0: as many as the cores; 1: one after the other),

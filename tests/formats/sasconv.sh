@@ -29,7 +29,7 @@ some.file|sasconv: --to is required
 --to curve --run 0 some.file|sasconv: --run "0" is not a number from 1 to 999999
 --to curve --run 12x some.file|sasconv: --run "12x" is not a number from 1 to 999999
 --to curve --ext 1000 some.file|sasconv: --ext "1000" is not a number from 0 to 999
---to nxcansas --run 5 some.file|sasconv: --run and --ext are for --to curve
+--to nxcansas --run 5 some.file|sasconv: --run and --ext are for --to curve or map
 --to nxcansas --output nowhere some.file some.file|sasconv: --output "nowhere" is not a directory
 CASES
 

@@ -17,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve [--output PATH] [--run N] [--ext E] [-j N] FILE...\n";
+    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve|map [--output PATH] [--run N] [--ext E] [-j N] FILE...\n";
 
 const char kHelp[] =
     "Converts the suite's reduced files to the standard formats of the field, and back.\n"
@@ -29,13 +29,15 @@ const char kHelp[] =
     "  columns   plain columns Q I dI [dQ], FILE.txt\n"
     "Import (--to curve): NXcanSAS 1-D, canSAS XML 1.0/1.1, ORSO and column files become\n"
     "suite curve files, one per entry, in the current directory or --output.\n"
+    "Import (--to map): NXcanSAS 2-D entries and Qx Qy I dI column tables become suite\n"
+    "2-D files (t files), one per entry.\n"
     "\n"
     "Options:\n"
     "  -t, --to FORMAT     the format to write (required)\n"
     "  -o, --output PATH   directory of the files written; with one file to export it may\n"
     "                      also name the file itself (default: beside the input on export,\n"
     "                      the current directory on import)\n"
-    "  -r, --run N         import: the run number of the curves written (1 to 999999);\n"
+    "  -r, --run N         import: the run number of the files written (1 to 999999);\n"
     "                      default: the file's own run number\n"
     "  -e, --ext E         import: the first extension tried (0 to 999, default 1)\n"
     "  -j, --jobs N        files converted at once, each in a worker process (default: the\n"
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
         else if (t == "orso") o.to = Format::Orso;
         else if (t == "columns") o.to = Format::Columns;
         else if (t == "curve") o.to = Format::Curve;
+        else if (t == "map") o.to = Format::Map;
         else return usage_error("unknown format \"" + t + "\" for --to");
         to_given = true;
         break;
@@ -150,9 +153,10 @@ int main(int argc, char** argv) {
   if (!to_given) return usage_error("--to is required");
   if (optind >= argc) return usage_error("no file given");
   const size_t n = static_cast<size_t>(argc - optind);
-  if (o.to != Format::Curve && (run_given || ext_given))
-    return usage_error("--run and --ext are for --to curve");
-  if (!o.output.empty() && (o.to == Format::Curve || n > 1) && !is_directory(o.output.c_str()))
+  const bool import = o.to == Format::Curve || o.to == Format::Map;
+  if (!import && (run_given || ext_given))
+    return usage_error("--run and --ext are for --to curve or map");
+  if (!o.output.empty() && (import || n > 1) && !is_directory(o.output.c_str()))
     return usage_error("--output \"" + o.output + "\" is not a directory");
 
   int status = 0;
