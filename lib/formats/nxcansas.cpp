@@ -910,8 +910,9 @@ Result<MapData> read_map_data(hid_t data, const std::string& where,
     }
   } else {
     std::string axes = read_attr_text(data, "I_axes").value_or("Q");
-    const std::string qname = axes.substr(0, axes.find(','));
+    std::string qname = axes.substr(0, axes.find(','));
     H dq = open_dataset(data, qname);
+    if (!dq.ok() && qname != "Q") dq = open_dataset(data, qname = "Q");
     if (!dq.ok())
       return fail("has no Qx and Qy datasets and no Q dataset \"" + qname +
                   "\": the Q of its cells is missing");

@@ -1,0 +1,119 @@
+# 2-D data into suite maps with sasconv --to map: a map written by a
+# Fortran program with detmap, exported and imported again, and read back
+# by detmap; NXcanSAS variants of it; SasView's 2-D test files.
+. "$ROOT/tests/support/common.sh"
+unset SAS_MODE SAS_DEBUG SAS_EXTRA_G SAS_EXTRA_T
+S="$BUILD/tools/sasconv/sasconv"
+M="$BIN/formats_mapio"
+PY=/usr/bin/python3
+F="$SRC/map_files.py"
+status() { "$@" > out.txt 2> err.txt; echo $?; }
+# Notes without their "sasconv: note: FILE ENTRY/DATA: " start.
+notes() { sed 's/^sasconv: note: [^:]*: //' err.txt | paste -sd'|'; }
+
+# --- map -> NXcanSAS -> map: the same records, history date aside ------------
+check_eq "map written by detmap" "ierr=0 irunx=1" "$("$M" write 4321)"
+check_eq "export" "0|t004321.001.h5" "$(status "$S" --to nxcansas t004321.001)|$(cat out.txt)"
+mkdir back
+check_eq "import" "0|back/t004321.001|" "$(status "$S" --to map --output back t004321.001.h5)|$(cat out.txt)|$(cat err.txt)"
+check_eq "records 1-4 and 6 on" "" "$(diff <(sed 5d t004321.001) <(sed 5d back/t004321.001))"
+check_eq "program tag and mask text" "$(sed -n 5p t004321.001 | cut -c1-4,27-)" \
+  "$(sed -n 5p back/t004321.001 | cut -c1-4,27-)"
+"$M" read 4321 1 > first.txt
+(cd back && "$M" read 4321 1 > ../again.txt)
+check_eq "detmap reads the import" "ierr=0 isize= 3 40 4 12 7 1" "$(head -1 again.txt)"
+check_file "detmap gets the same map, names, texts and mask" first.txt again.txt
+check_eq "the next import takes the next extension" "back/t004321.002" \
+  "$(status "$S" --to map --output back t004321.001.h5 >/dev/null; cat out.txt)"
+check_eq "--run and --ext" "0|back/t000009.005" \
+  "$(status "$S" --to map --run 9 --ext 5 --output back t004321.001.h5)|$(cat out.txt)"
+check_eq "--ext 0 refused for a map" "1|sasconv: t004321.001.h5: a 2-D file has no extension 0 (--ext 1 to 999)" \
+  "$(status "$S" --to map --ext 0 --output back t004321.001.h5)|$(cat err.txt)"
+mkdir jobs
+check_eq "-j 2: written in input order" "0|jobs/t004321.001 jobs/t004321.002" \
+  "$(status "$S" --to map -j 2 --output jobs t004321.001.h5 t004321.001.h5)|$(echo $(cat out.txt))"
+check_eq "-j 2: the same file" "" "$(diff <(sed 5d back/t004321.002) <(sed 5d jobs/t004321.002))"
+
+# --- variants of the export: each comes in with what it holds, or is refused -
+# kind|status|records like the original (sed 5d) or "-"|notes or the error
+while IFS='|' read -r kind want same text; do
+  $PY "$F" variant "$kind" t004321.001.h5 "$kind.h5"
+  mkdir "$kind"
+  got=$(status "$S" --to map --output "$kind" "$kind.h5")
+  if [ "$want" = 0 ]; then
+    check_eq "$kind: notes" "$text" "$(notes)"
+    if [ "$same" = same ]; then
+      check_eq "$kind: the same records" "" "$(diff <(sed 5d t004321.001) <(sed 5d "$kind"/t004321.001))"
+    else
+      # A foreign file: the standard places, nothing of the free-form ones.
+      check_eq "$kind: geometry" "$same" \
+        "$(sed -n '/!.*\(Beam centre\|Sample-detector\|incident wavelength\|pixel size\)/p' "$kind"/t004321.001 | awk '{print $1}' | paste -sd' ')"
+    fi
+  else
+    check_eq "$kind: refused" "1|sasconv: $kind.h5 sasentry01/sasdata01: $text" "$got|$(cat err.txt)"
+  fi
+  check_eq "$kind: status" "$want" "$got"
+done <<'CASES'
+nxdl|0|same|
+masked|0|same|4 of 84 cells masked in the file; written with their values and errors (a suite map has no mask)
+planes|0|same|
+foreign|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|
+centreless|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|no complete geometry in the file; derived from its Qx-Qy grid: beam centre 3.1000, 1.7000 cm, pixel sizes 5.0000 x 7.5000 mm, with the file's distance 2.5000 m and wavelength 6.0000 A; every cell within 4e-07 pixels of it
+scrambled|1|-|Qx, Qy are not a detector grid: neither regular in Q, nor a flat detector's at the file's distance and wavelength: cell (5, 2) lies 0.198 pixels off the even grid through the others
+modulus|1|-|has Q of I's shape (|Q|) but no Qx and Qy datasets: the direction of each cell's Q is missing
+onedee|1|-|holds 1-D data; only 2-D data become a map (a 1-D entry becomes a curve with --to curve)
+CASES
+
+# --- SasView's 2-D test files ------------------------------------------------
+data=$($PY -c 'import os, sas.sasview; print(os.path.join(os.path.dirname(sas.sasview.__file__), "test", "2d_data"))')
+mkdir sasview; cd sasview
+# file|status|the map written, or the refusal after the file's name
+while IFS='|' read -r name want text; do
+  got=$(status "$S" --to map --run 5 "$data/$name")
+  if [ "$want" = 0 ]; then
+    check_eq "$name: written" "$text" "$(cat out.txt)"
+    check_eq "$name: the geometry derived, said in a note" "no complete geometry in the file; derived from its Qx-Qy grid" \
+      "$(grep -o 'no complete geometry in the file; derived from its Qx-Qy grid' err.txt)"
+  else
+    check_eq "$name: refused" "sasconv: $data/$name$text" "$(cat err.txt)"
+  fi
+  check_eq "$name: status" "$want" "$got"
+done <<'CASES'
+14250_2D_NoDetInfo_NXcanSAS_v3.h5|0|t000005.001
+33837rear_2D_1.75_16.5_NXcanSAS_v3.h5|0|t000005.002
+33837rear_2D_1.75_16.5_NIST.dat|0|t000005.003
+BAM_2D.h5|1| sasentry01/data: Qx does not grow along the rows of I (its second index) and Qy along its columns (the first index), as in a detector grid of a suite map
+SILIC010.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.24 pixels off the even grid through the others
+CASES
+# The derived geometry gives every cell its Q again: the map exported once
+# more has the file's Qx, Qy (and I, Idev to a map file's four digits).
+for k in 1 2; do
+  check_eq "t000005.00$k exported" 0 "$(status "$S" --to nxcansas t000005.00$k)"
+done
+check_eq "14250: the file's Q and cells again" same \
+  "$($PY "$F" sameq "$data/14250_2D_NoDetInfo_NXcanSAS_v3.h5" t000005.001.h5)"
+check_eq "33837: the file's Q and cells again" same \
+  "$($PY "$F" sameq "$data/33837rear_2D_1.75_16.5_NXcanSAS_v3.h5" t000005.002.h5)"
+# Their values differ in the last digits the table prints; the errors of
+# the cells without counts differ (0 in one, 1E+06 in the other): I alone,
+# the first 22500 / 8 lines.
+check_eq "the table and the NXcanSAS file of one measurement give the same cells" "same" \
+  "$(paste -d' ' <(grep -v '!' t000005.002 | sed 1,5d) <(grep -v '!' t000005.003 | sed 1,5d) |
+     awk 'NR <= 2813 { n = NF / 2; for (k = 1; k <= n; ++k) { d = $k - $(k + n); if (d < 0) d = -d; if (d > 2e-3 * ($k < 0 ? -$k : $k) + 1e-30) bad++ } }
+          END { print (NR > 5000 && !bad) ? "same" : bad " cells differ" }')"
+"$M" read 5 1 > rb.txt
+check_eq "detmap reads SasView's 14250 as a map" "ierr=0 isize= 0 32 0 160 160 1" "$(head -1 rb.txt)"
+check_eq "its title" "title=High C high V 63, 900oC, 10h 1.65T_SANS" "$(sed -n 2p rb.txt)"
+# A 2-D table is said to be one when a curve is asked for.
+mkdir curve
+check_eq "a 2-D table as a curve: refused" \
+  "1|sasconv: $data/P123_D2O_10_percent.dat: is a 2-D table (Qx Qy I dI): import it with --to map" \
+  "$(status "$S" --to curve --run 5 --output curve "$data/P123_D2O_10_percent.dat")|$(cat err.txt)"
+check_eq "a 2-D NXcanSAS entry as a curve: refused, saying how" \
+  "sasconv: $data/14250_2D_NoDetInfo_NXcanSAS_v3.h5 sasentry01/sasdata: holds 2-D data; only 1-D data become a curve (a 2-D entry becomes a map with --to map)" \
+  "$(status "$S" --to curve --run 5 --output curve "$data/14250_2D_NoDetInfo_NXcanSAS_v3.h5" >/dev/null; cat err.txt)"
+check_eq "a suite 2-D file is not imported" \
+  "sasconv: $SCRATCH/back/t004321.001: is a suite 2-D file; only NXcanSAS 2-D data and Qx Qy I dI column tables become maps" \
+  "$(status "$S" --to map "$SCRATCH/back/t004321.001" >/dev/null; cat err.txt)"
+cd ..
+finish
