@@ -1,4 +1,4 @@
-// The NXcanSAS reader on any bytes.
+// The NXcanSAS reader on any bytes, for curves and for maps.
 //
 // libhdf5 1.10 faults on some damaged files (docs/bad-inputs.md). Each input
 // is first read as the library reads a file, by the worker program
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "formats/isolate.h"
+#include "formats/metadata.h"
 #include "formats/nxcansas.h"
 #include "fuzz_common.h"
 
@@ -90,34 +91,61 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  namespace f = reducelib::formats;
-  rlfuzz::put_file("fuzz.h5", data, size);
+namespace {
+
+namespace f = reducelib::formats;
+
+// What every curve and map read must be.
+bool sound(const reducelib::Curve& c) {
+  if (c.q.size() != c.i.size() || c.q.size() != c.di.size() || c.q.size() > f::kMaxValues)
+    return false;
+  for (size_t k = 0; k < c.q.size(); ++k)
+    if (!std::isfinite(c.q[k]) || !std::isfinite(c.i[k]) || !std::isfinite(c.di[k])) return false;
+  return c.run >= 0 && c.run <= 999999 && c.title.size() <= 50 && c.instrument.size() <= 3;
+}
+bool sound(const reducelib::Map& m) {
+  const size_t n = static_cast<size_t>(m.nx) * static_cast<size_t>(m.ny);
+  if (m.nx < 1 || m.ny < 1 || m.data.size() != n || n > f::kMaxValues) return false;
+  if (!m.errors.empty() && m.errors.size() != n) return false;
+  // The geometry is complete: the file's own, or derived from its grid.
+  for (int e : {18, 19, 5, 6})
+    if (!(f::descriptor(m.descriptors, e) > 0)) return false;
+  return m.run >= 0 && m.run <= 999999 && m.title.size() <= 50 && m.instrument.size() <= 3 &&
+         m.descriptors.size() <= 128;
+}
+
+// One read by the worker first, then here; false when the worker faulted.
+template <class Worker, class Here>
+bool read_both(Worker worker, f::Job job, const uint8_t* data, size_t size, Here here) {
   std::vector<std::string> worker_notes;
-  auto w = f::read_in_worker(f::Job::NxcansasCurves, "fuzz.h5", &worker_notes, 5);
+  auto w = worker(job, "fuzz.h5", &worker_notes, 5);
   if (!w && worker_fault(w.error().message)) {
     keep_apart(data, size, w.error().message);
-    return 0;
+    return false;
   }
   RL_FUZZ_CHECK(w || w.error().message.find("reducelib-worker") == std::string::npos);
   std::vector<std::string> notes;
-  auto r = f::read_nxcansas_image(data, size, "fuzz.h5", &notes);
+  auto r = here(data, size, "fuzz.h5", &notes);
   RL_FUZZ_CHECK(f::open_hdf5_objects() == 0);
   RL_FUZZ_CHECK(bool(r) == bool(w));
   RL_FUZZ_CHECK(notes == worker_notes);
   if (!r) {
     RL_FUZZ_CHECK(r.error().message.find("fuzz.h5") != std::string::npos);
     RL_FUZZ_CHECK(r.error().message == w.error().message);
-    return 0;
+    return true;
   }
   RL_FUZZ_CHECK(!r->empty() && r->size() == w->size());
-  for (const auto& c : *r) {
-    RL_FUZZ_CHECK(c.q.size() == c.i.size() && c.q.size() == c.di.size());
-    RL_FUZZ_CHECK(c.q.size() <= f::kMaxValues);
-    for (size_t k = 0; k < c.q.size(); ++k)
-      RL_FUZZ_CHECK(std::isfinite(c.q[k]) && std::isfinite(c.i[k]) && std::isfinite(c.di[k]));
-    RL_FUZZ_CHECK(c.run >= 0 && c.run <= 999999);
-    RL_FUZZ_CHECK(c.title.size() <= 50 && c.instrument.size() <= 3);
-  }
+  for (const auto& x : *r) RL_FUZZ_CHECK(sound(x));
+  return true;
+}
+
+}  // namespace
+
+// Each input is read as curves and as maps (sasconv --to curve, --to map).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  rlfuzz::put_file("fuzz.h5", data, size);
+  if (!read_both(f::read_in_worker, f::Job::NxcansasCurves, data, size, f::read_nxcansas_image))
+    return 0;
+  read_both(f::read_maps_in_worker, f::Job::NxcansasMaps, data, size, f::read_nxcansas_maps_image);
   return 0;
 }

@@ -128,8 +128,9 @@ Result<void> place_geometry(Map& m, const QGrid& g, const std::string& where,
                             std::vector<std::string>& notes) {
   auto refuse = [&](const std::string& why) { return Error{"", "", where + ": " + why}; };
   auto d = [&](int e) { return static_cast<double>(descriptor(m.descriptors, e)); };
+  // Pixel sizes, distance and wavelength of no detector are not taken.
   bool complete = true;
-  for (int e : kGeometry) complete = complete && d(e) != 0 && std::isfinite(d(e));
+  for (int e : kGeometry) complete = complete && (e <= 3 ? d(e) != 0 : d(e) > 0) && std::isfinite(d(e));
   for (size_t k = 0; k < g.qx.size(); ++k)
     if (!std::isfinite(g.qx[k]) || !std::isfinite(g.qy[k]))
       return refuse("Qx or Qy of cell " + cell_text(g, k) + " is not a finite number");
@@ -154,7 +155,7 @@ Result<void> place_geometry(Map& m, const QGrid& g, const std::string& where,
   if (qmax == 0) return refuse("every cell has Q = 0: no geometry gives that");
 
   std::string how;
-  double sdd = d(5), wl = d(6);
+  double sdd = std::isfinite(d(5)) ? d(5) : 0, wl = std::isfinite(d(6)) ? d(6) : 0;
   Places p;
   Lattice l;
   std::pair<size_t, double> worst{0, 1e300};

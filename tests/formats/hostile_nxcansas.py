@@ -92,7 +92,31 @@ def virtual(f):
     d.create_virtual_dataset("I", layout)
 
 
-# name, maker, exit status, text the output holds, points written (or None)
+def map_entry(f, ny, nx):
+    e, d = entry(f)
+    for n in ("Q", "I", "Idev"):
+        del d[n]
+    d.attrs["I_axes"] = "Q,Q"
+    # Constant values compress to almost nothing: a file of kilobytes.
+    for n in ("I", "Idev", "Qx", "Qy"):
+        d.create_dataset(n, data=np.full((ny, nx), 0.5), compression="gzip", chunks=(min(ny, 64), min(nx, 64)))
+    return e, d
+
+
+def map_past_budget(f):
+    # I, Qx, Qy and Idev together: more values than one file may bring.
+    map_entry(f, 2050, 2048)
+
+
+def map_external_q(f):
+    with h5py.File("otherq.h5", "w") as o:
+        o["Qx"] = np.zeros((3, 4))
+    e, d = map_entry(f, 3, 4)
+    del d["Qx"]
+    d["Qx"] = h5py.ExternalLink("otherq.h5", "/Qx")
+
+
+# name, maker, exit status, text the output holds, points written (or None)[, --to]
 cases = [
     ("unwritten", unwritten, 1, "unwritten or fill values", None),
     ("hardlinks", hard_linked, 0, "already read; read once", 4096),
@@ -101,9 +125,11 @@ cases = [
     ("elinksignal", external_signal, 1, "external link I (to other.h5:/I) not followed", None),
     ("external", external_storage, 1, "stored in an external file (raw.bin)", None),
     ("virtual", virtual, 1, "virtual dataset", None),
+    ("mapbudget", map_past_budget, 1, "would bring the file's values past 16777216", None, "map"),
+    ("mapelink", map_external_q, 1, "external link Qx (to otherq.h5:/Qx) not followed", None, "map"),
 ]
 failed = 0
-for name, make, status, text, points in cases:
+for name, make, status, text, points, *to in cases:
     path = name + ".h5"
     if os.path.exists(path):
         os.remove(path)
@@ -114,7 +140,7 @@ for name, make, status, text, points in cases:
     for old in os.listdir(out):
         os.remove(os.path.join(out, old))
     t0 = time.monotonic()
-    r = subprocess.run([sasconv, "--to", "curve", "--output", out, path], capture_output=True,
+    r = subprocess.run([sasconv, "--to", to[0] if to else "curve", "--output", out, path], capture_output=True,
                        text=True, timeout=120)
     took = time.monotonic() - t0
     said = r.stdout + r.stderr

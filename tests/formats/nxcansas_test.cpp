@@ -326,6 +326,89 @@ TEST(Nxcansas, WorkerResultsCrossWhole) {
   }
 }
 
+// A map with every field set: 128 parameters (term100 on sorts after
+// term99 only by its number), the geometry among them, errors or none.
+Map full_map(bool errors) {
+  Map m;
+  m.title = "a map of 7 x 5 cells";
+  m.run = 815;
+  m.ext = 3;
+  m.instrument = "D22";
+  m.nx = 7;
+  m.ny = 5;
+  for (int c = 0; c < 35; ++c) {
+    m.data.push_back(c % 7 + 100.0f * (c / 7) + std::ldexp(1.0f, -20));
+    if (errors) m.errors.push_back(0.5f + c);
+  }
+  for (int k = 0; k < 128; ++k) m.descriptors.push_back({"parameter " + std::to_string(k + 1), 0.5f * k});
+  for (auto [e, v] : {std::pair{2, 1.7f}, {3, 1.1f}, {5, 3.0f}, {6, 8.0f}, {18, 5.0f}, {19, 7.0f}})
+    m.descriptors[e - 1].value = v;
+  m.history = {"MAPS", " 1-Jan-2027 00:00:00", "MASK: bs.msk"};
+  m.extra_lines = {"first", "", "third line"};
+  m.extra_params = {1.5f, -2.0f};
+  return m;
+}
+
+void expect_same_map(const Map& a, const Map& b) {
+  EXPECT_EQ(a.title, b.title);
+  EXPECT_EQ(a.run, b.run);
+  EXPECT_EQ(a.instrument, b.instrument);
+  EXPECT_EQ(a.nx, b.nx);
+  EXPECT_EQ(a.ny, b.ny);
+  rltest::expect_same_floats(a.data, b.data, "cell");
+  rltest::expect_same_floats(a.errors, b.errors, "error");
+  rltest::expect_same_descriptors(a.descriptors, b.descriptors);
+  EXPECT_EQ(a.history.program, b.history.program);
+  EXPECT_EQ(a.history.date, b.history.date);
+  EXPECT_EQ(a.history.mask, b.history.mask);
+  EXPECT_EQ(a.extra_lines, b.extra_lines);
+  rltest::expect_same_floats(a.extra_params, b.extra_params, "extra parameter");
+}
+
+TEST(Nxcansas, WorkerMapsCrossWhole) {
+  const std::vector<Result<std::vector<Map>>> cases = {
+      std::vector<Map>{full_map(true), full_map(false)},
+      Error{"m.h5", "", "m.h5: refused"},
+  };
+  for (const auto& want : cases) {
+    const std::vector<std::string> notes = {"", "a note"};
+    const std::string bytes = formats::encode(want, notes);
+    Result<std::vector<Map>> got = Error{};
+    std::vector<std::string> got_notes;
+    ASSERT_TRUE(formats::decode(bytes, got, got_notes));
+    EXPECT_EQ(got_notes, notes);
+    ASSERT_EQ(bool(got), bool(want));
+    if (!want) {
+      EXPECT_EQ(got.error().message, want.error().message);
+      continue;
+    }
+    ASSERT_EQ(got->size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      expect_same_map((*want)[k], (*got)[k]);
+      EXPECT_EQ((*want)[k].ext, (*got)[k].ext);
+    }
+    EXPECT_FALSE(formats::decode(bytes.substr(0, bytes.size() - 1), got, got_notes));
+  }
+}
+
+// Map -> NXcanSAS -> map in the typed API, read by the worker: every field
+// but the extension, all 128 parameters in their order.
+TEST(Nxcansas, MapComesBackWhole) {
+  Scratch dir;
+  for (bool errors : {true, false}) {
+    const Map m = full_map(errors);
+    const std::string path = (dir / (errors ? "e.h5" : "n.h5")).string();
+    ASSERT_TRUE(write_nxcansas(m, path));
+    std::vector<std::string> notes;
+    auto back = read_nxcansas_maps(path, &notes);
+    ASSERT_TRUE(back) << back.error().message;
+    ASSERT_EQ(back->size(), 1u);
+    expect_same_map(m, back->front());
+    // Only a map without errors has something to say.
+    EXPECT_EQ(notes.size(), errors ? 0u : 1u);
+  }
+}
+
 // Damaged files on which libhdf5 1.10 itself faults (found by the fuzz
 // target; docs/bad-inputs.md): each is refused naming the file, the calling
 // process lives on, and the good files of the same batch still read.
