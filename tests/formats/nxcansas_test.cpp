@@ -300,16 +300,16 @@ TEST(Nxcansas, ResolutionNeedsTheWholeGeometry) {
   EXPECT_NEAR(s[1], std::sqrt(k * k * t2 + 0.01 * rel * rel), 1e-8);
 }
 
-TEST(Nxcansas, WorkerResultsCrossWhole) {
-  // What a worker sends back is what the reader gave: curves, notes, errors.
-  const std::vector<Result<std::vector<Curve>>> cases = {
-      std::vector<Curve>{full_curve(false), full_curve(true)},
-      Error{"x.h5", "", "x.h5: refused"},
-  };
+// What a worker sends back is what the reader gave: curves or maps, notes,
+// errors; a cut answer is no answer.
+template <class T, class Same>
+void expect_cross_whole(const T& first, const T& second, Same same) {
+  const std::vector<Result<std::vector<T>>> cases = {std::vector<T>{first, second},
+                                                      Error{"x.h5", "", "x.h5: refused"}};
   for (const auto& want : cases) {
     const std::vector<std::string> notes = {"a note", ""};
     const std::string bytes = formats::encode(want, notes);
-    Result<std::vector<Curve>> got = Error{};
+    Result<std::vector<T>> got = Error{};
     std::vector<std::string> got_notes;
     ASSERT_TRUE(formats::decode(bytes, got, got_notes));
     EXPECT_EQ(got_notes, notes);
@@ -319,9 +319,10 @@ TEST(Nxcansas, WorkerResultsCrossWhole) {
       continue;
     }
     ASSERT_EQ(got->size(), 2u);
-    expect_same((*want)[0], (*got)[0]);
-    expect_same((*want)[1], (*got)[1]);
-    // A cut answer is no answer.
+    for (size_t k = 0; k < 2; ++k) {
+      same((*want)[k], (*got)[k]);
+      EXPECT_EQ((*want)[k].ext, (*got)[k].ext);
+    }
     EXPECT_FALSE(formats::decode(bytes.substr(0, bytes.size() - 1), got, got_notes));
   }
 }
@@ -365,30 +366,10 @@ void expect_same_map(const Map& a, const Map& b) {
   rltest::expect_same_floats(a.extra_params, b.extra_params, "extra parameter");
 }
 
-TEST(Nxcansas, WorkerMapsCrossWhole) {
-  const std::vector<Result<std::vector<Map>>> cases = {
-      std::vector<Map>{full_map(true), full_map(false)},
-      Error{"m.h5", "", "m.h5: refused"},
-  };
-  for (const auto& want : cases) {
-    const std::vector<std::string> notes = {"", "a note"};
-    const std::string bytes = formats::encode(want, notes);
-    Result<std::vector<Map>> got = Error{};
-    std::vector<std::string> got_notes;
-    ASSERT_TRUE(formats::decode(bytes, got, got_notes));
-    EXPECT_EQ(got_notes, notes);
-    ASSERT_EQ(bool(got), bool(want));
-    if (!want) {
-      EXPECT_EQ(got.error().message, want.error().message);
-      continue;
-    }
-    ASSERT_EQ(got->size(), 2u);
-    for (size_t k = 0; k < 2; ++k) {
-      expect_same_map((*want)[k], (*got)[k]);
-      EXPECT_EQ((*want)[k].ext, (*got)[k].ext);
-    }
-    EXPECT_FALSE(formats::decode(bytes.substr(0, bytes.size() - 1), got, got_notes));
-  }
+TEST(Nxcansas, WorkerResultsCrossWhole) {
+  expect_cross_whole(full_curve(false), full_curve(true),
+                     [](const Curve& a, const Curve& b) { expect_same(a, b); });
+  expect_cross_whole(full_map(true), full_map(false), expect_same_map);
 }
 
 // Map -> NXcanSAS -> map in the typed API, read by the worker: every field
