@@ -103,7 +103,10 @@ bool is_2d_table(std::string_view text) {
   const Table t = table_of(text);
   if (t.rows.empty()) return false;
   if (!names_of(t).empty()) return true;
-  // No 1-D curve has negative Q, and few have both first columns negative.
+  // Without names, Qx Qy I [dI]: no 1-D curve has negative Q, and few have
+  // both first columns negative (a table of more columns, X Y Z ..., is
+  // something else).
+  if (t.columns > 4) return false;
   bool x = false, y = false;
   for (const auto& r : t.rows) {
     x = x || r[0] < 0;
@@ -123,8 +126,8 @@ Result<std::vector<Map>> read_columns_map(const std::string& path,
     return file_error(path, "holds NUL bytes: not a text file of columns");
   const Table t = table_of(*bytes);
   if (!is_2d_table(*bytes))
-    return file_error(path, "is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and its "
-                            "first two columns are not both signed");
+    return file_error(path, "is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and it "
+                            "has not three or four columns whose first two are both signed");
   const auto names = names_of(t);
   const size_t n = t.rows.size();
   std::vector<std::string> found;

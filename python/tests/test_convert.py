@@ -70,3 +70,49 @@ def test_convert_failures(tmp_path):
     assert e.value.filename == str(tmp_path / "g000001.001") and str(e.value).strip()
     with pytest.raises(ValueError, match="to must be one of"):
         reducelib.convert(tmp_path / "g000001.001", to="hdf")
+
+
+@needs
+def test_map_to_nxcansas_and_back(tmp_path):
+    data = np.arange(35, dtype=np.float32).reshape(5, 7) * 1.5 + 0.25
+    m = reducelib.Map(data, errors=data / 10, title="map both ways", run=58, mask_text="MASK: bs.msk")
+    for name, v in (("X0 cms Beam centre", 1.7), ("Y0 cms Beam centre", 1.1),
+                    ("SD m Sample-detector distance", 3.0), ("Angstroms incident wavelength", 8.0),
+                    ("mm detector x pixel size", 5.0), ("mm detector y pixel size", 7.0)):
+        m.descriptors[name] = v
+    src = reducelib.write_map(m, tmp_path)
+    out = reducelib.convert(src, to="nxcansas")
+    (tmp_path / "back").mkdir()
+    notes = []
+    maps = reducelib.convert(out[0], to="map", output=tmp_path / "back", notes=notes)
+    assert [os.path.basename(p) for p in maps] == ["t000058.001"] and notes == []
+    first, again = reducelib.read_map(src), reducelib.read_map(maps[0])
+    np.testing.assert_array_equal(again.data, first.data)
+    np.testing.assert_array_equal(again.errors, first.errors)
+    assert again.descriptors == first.descriptors
+    assert (again.title, again.run, again.mask_text) == ("map both ways", 58, "MASK: bs.msk")
+
+
+@needs
+def test_foreign_grid_comes_in_as_rows_and_columns(tmp_path):
+    # I[y][x] = x + 100 y on a regular grid without geometry: the map keeps
+    # rows and columns, and the geometry derived is said in a note.
+    h5py = pytest.importorskip("h5py")
+    qx, qy = np.meshgrid(np.linspace(-0.05, 0.07, 7), np.linspace(-0.04, 0.04, 5))
+    i = np.add.outer(100.0 * np.arange(5), np.arange(7.0))
+    path = tmp_path / "grid.h5"
+    with h5py.File(path, "w") as f:
+        e = f.create_group("entry")
+        e.attrs["canSAS_class"] = "SASentry"
+        e["run"] = "59"
+        d = e.create_group("data")
+        d.attrs.update({"canSAS_class": "SASdata", "signal": "I", "I_axes": "Q,Q"})
+        for n, v in (("I", i), ("Idev", np.sqrt(i + 1)), ("Qx", qx), ("Qy", qy)):
+            d[n] = v
+    notes = []
+    maps = reducelib.convert(path, to="map", output=tmp_path, notes=notes)
+    got = reducelib.read_map(maps[0])
+    assert got.shape == (5, 7)
+    np.testing.assert_array_equal(got.data, i.astype(np.float32))
+    assert any("derived from its Qx-Qy grid" in n for n in notes), notes
+    assert got.descriptors["mm detector x pixel size"] > 0
