@@ -65,6 +65,11 @@ def variant(kind, src, out):
         elif kind == "foreign":
             # Only the standard places: no notes, no terms of ours.
             drop(e, ("SASnote", "SASprocess"))
+        elif kind == "movedcentre":
+            # A beam centre two pixels from where the cells' Q puts it.
+            drop(e, ("SASnote", "SASprocess"))
+            det = next(g for g in walk(e) if g.attrs.get("canSAS_class") == "SASdetector")
+            det["beam_center_x"][...] = det["beam_center_x"][()] + 10
         elif kind == "nogeometry":
             drop(e, ("SASnote", "SASprocess", "SASinstrument"))
         elif kind in ("centreless", "scrambled"):

@@ -58,6 +58,7 @@ nxdl|0|same|
 masked|0|same|4 of 84 cells masked in the file; written with their values and errors (a suite map has no mask)
 planes|0|same|
 foreign|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|
+movedcentre|0|4.1000 1.7000 2.5000 6.0000 5.0000 7.5000|Qx, Qy of cell (11, 6) lie 2 pixels from where the file's geometry puts the cell; its geometry kept
 centreless|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|no complete geometry in the file; derived from its Qx-Qy grid: beam centre 3.1000, 1.7000 cm, pixel sizes 5.0000 x 7.5000 mm, with the file's distance 2.5000 m and wavelength 6.0000 A; every cell within 4e-07 pixels of it
 scrambled|1|-|Qx, Qy are not a detector grid: neither regular in Q, nor a flat detector's at the file's distance and wavelength: cell (5, 2) lies 0.198 pixels off the even grid through the others
 modulus|1|-|has Q of I's shape (|Q|) but no Qx and Qy datasets: the direction of each cell's Q is missing
