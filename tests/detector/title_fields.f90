@@ -16,14 +16,14 @@ program title_fields
 
   ! 2-D files: a shorter title padded on the right, a longer one cut.
   t10 = 'short'
-  call map_case('detmap len 10', 1, t10, 'short')
+  call map_case('detmap len 10', 1, t10, 'short', .false.)
   t50 = 'fifty columns, the layout''s own length'
-  call map_case('detmap len 50', 2, t50, t50)
+  call map_case('detmap len 50', 2, t50, t50, .false.)
   t80 = repeat('L', 49) // 'Mxyz tail'
-  call map_case('detmap len 80', 3, t80, repeat('L', 49) // 'M')
-  call dnout_case('dnout len 80', 4, t80, repeat('L', 49) // 'M')
+  call map_case('detmap len 80', 3, t80, repeat('L', 49) // 'M', .false.)
+  call map_case('dnout len 80', 4, t80, repeat('L', 49) // 'M', .true.)
   t10 = 'dn short'
-  call dnout_case('dnout len 10', 5, t10, 'dn short')
+  call map_case('dnout len 10', 5, t10, 'dn short', .true.)
 
   ! Curves: the variable right-aligned in 50 columns, as their layout says;
   ! cut when longer.
@@ -50,10 +50,13 @@ contains
     call check_i(what // ': line count in 51-55', n, count)
   end subroutine
 
-  subroutine map_case(what, run, title, want)
+  ! A map written through detmap, or through dnout directly (direct), and
+  ! read back through detmap.
+  subroutine map_case(what, run, title, want, direct)
     character(len=*), intent(in) :: what, want
     integer, intent(in) :: run
     character(len=*) :: title
+    logical, intent(in) :: direct
     integer :: ierr, irunx, isize(6)
     real :: par(128), data(4), derr(4)
     character(len=50) :: back
@@ -62,31 +65,18 @@ contains
     par = 1.0
     data = 2.0
     irunx = 1
-    call detmap(ierr, 'W', run, irunx, isize, title, par, data, derr, 'TEST')
+    ierr = 0
+    if (direct) then
+      call dnout(ierr, run, irunx, isize, title, par, data, derr)
+    else
+      call detmap(ierr, 'W', run, irunx, isize, title, par, data, derr, 'TEST')
+    end if
     call check_i(what // ': written', ierr, 0)
     write(name, '(a,i6.6,a,i3.3)') 't', run, '.', irunx
     call record1(what, name, want, 8)
     call detmap(ierr, 'R', run, irunx, isize, back, par, data, derr, 'TEST')
     call check_i(what // ': read back', ierr, 0)
     call check_s(what // ': title read back', back, want)
-  end subroutine
-
-  subroutine dnout_case(what, run, title, want)
-    character(len=*), intent(in) :: what, want
-    integer, intent(in) :: run
-    character(len=*) :: title
-    integer :: ierr, irunx, isize(6)
-    real :: par(128), data(4), derr(4)
-    character(len=11) :: name
-    isize = (/ 0, 3, 0, 2, 2, 0 /)
-    par = 1.0
-    data = 2.0
-    irunx = 1
-    ierr = 0
-    call dnout(ierr, run, irunx, isize, title, par, data, derr)
-    call check_i(what // ': written', ierr, 0)
-    write(name, '(a,i6.6,a,i3.3)') 't', run, '.', irunx
-    call record1(what, name, want, 8)
   end subroutine
 
   subroutine curve_case(what, run, title, want)
