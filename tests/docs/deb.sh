@@ -37,6 +37,11 @@ check_eq "ldconfig trigger" "activate-noawait ldconfig" "$(dpkg-deb -I "$deb" tr
 
 root="$SCRATCH/root"
 dpkg-deb -x "$deb" "$root"
+# The routines' pages, as man finds them in the package's tree.
+for r in qcurv detmap; do
+  check_eq "man $r from the package" yes "$(MANWIDTH=80 man -M "$root/usr/share/man" "$r" 2>/dev/null |
+    grep -q '^SYNOPSIS' && echo yes)"
+done
 export PKG_CONFIG_PATH="$root/usr/lib/x86_64-linux-gnu/pkgconfig"
 check_eq "pkg-config finds the unpacked root" "-I$root/usr/lib/x86_64-linux-gnu/pkgconfig/../../../include" \
   "$(pkg-config --cflags reducelib | sed "s/ *$//")"
