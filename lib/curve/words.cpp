@@ -177,7 +177,7 @@ Error refused(Kind want, const std::string& path, std::string_view bytes,
     const char* what = want == Kind::Curve ? "points" : want == Kind::Map ? "cells" : "count values";
     const char* field = want == Kind::Curve ? "points" : want == Kind::Map ? "cells" : "counts";
     return make(path, step, std::move(lines), Problem::OverLimit,
-                path + ": holds " + std::to_string(over.count) + " " + what +
+                path + ": announces " + std::to_string(over.count) + " " + what +
                     ", more than this read's limit of " + std::to_string(over.limit) +
                     "; raise the limit to read it (ReadLimits::" + field + " in C++, max_" +
                     field + "= in Python)");

@@ -70,9 +70,12 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
   else if (rl::platform::is_directory(o.output)) target = join(o.output, name);
   else if (o.output.back() == '/') return file_error(o.output, "is not a directory");
   else target = o.output;
-  if (::access(target.c_str(), F_OK) == 0)
-    return file_error(target, "exists already and is never overwritten; move it away or give "
-                              "another --output");
+  if (::access(target.c_str(), F_OK) == 0) {
+    Error e = file_error(target, "exists already and is never overwritten; move it away or give "
+                                 "another --output");
+    e.problem = Problem::FileExists;
+    return e;
+  }
   if (kind == Format::Map) {
     if (o.to != Format::Nxcansas)
       return file_error(path, "is a 2-D map; maps go only to NXcanSAS (--to nxcansas)");

@@ -226,9 +226,9 @@ def test_a_file_of_another_kind_is_named_as_such(one_of_each, given, asked):
 
 
 @pytest.mark.parametrize("kind,limit,words", [
-    ("curve", {"max_points": 1}, "holds 2 points, more than this read's limit of 1; raise the "
+    ("curve", {"max_points": 1}, "announces 2 points, more than this read's limit of 1; raise the "
      "limit to read it (ReadLimits::points in C++, max_points= in Python)"),
-    ("map", {"max_cells": 5}, "holds 6 cells, more than this read's limit of 5; raise the "
+    ("map", {"max_cells": 5}, "announces 6 cells, more than this read's limit of 5; raise the "
      "limit to read it (ReadLimits::cells in C++, max_cells= in Python)"),
 ])
 def test_a_limit_says_how_to_raise_it(one_of_each, kind, limit, words):

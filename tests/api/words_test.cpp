@@ -115,11 +115,11 @@ TEST_F(Words, LimitsSayHowToRaiseThem) {
     Read how;
     std::string file, words;
   } cases[] = {
-      {Read::Curve, curve, "holds 2 points, more than this read's limit of 1; raise the limit to "
+      {Read::Curve, curve, "announces 2 points, more than this read's limit of 1; raise the limit to "
                            "read it (ReadLimits::points in C++, max_points= in Python)"},
-      {Read::Map, map, "holds 4 cells, more than this read's limit of 1; raise the limit to read "
+      {Read::Map, map, "announces 4 cells, more than this read's limit of 1; raise the limit to read "
                        "it (ReadLimits::cells in C++, max_cells= in Python)"},
-      {Read::Raw, raw, "holds 30 count values, more than this read's limit of 1; raise the limit "
+      {Read::Raw, raw, "announces 30 count values, more than this read's limit of 1; raise the limit "
                        "to read it (ReadLimits::counts in C++, max_counts= in Python)"},
   };
   for (const auto& k : cases) {
