@@ -238,3 +238,28 @@ def test_a_limit_says_how_to_raise_it(one_of_each, kind, limit, words):
     assert str(e.value) == path + ": " + words
     # Raised as the message says, the file reads.
     READERS[kind](path, **{k: v + 1 for k, v in limit.items()})
+
+
+def test_write_into_a_folder_not_writable(tmp_path):
+    # A read-only file system in a private mount namespace (root may write
+    # anywhere else).
+    ro = tmp_path / "ro"
+    ro.mkdir()
+    script = ("import reducelib\n"
+              "for w, v in ((reducelib.write_curve, reducelib.Curve([1.0], [1.0], [1.0])),\n"
+              "             (reducelib.write_map, reducelib.Map([[1.0]]))):\n"
+              "    try:\n"
+              "        w(v, %r)\n"
+              "    except reducelib.FileError as e:\n"
+              "        print(e)\n" % str(ro))
+    try:
+        r = subprocess.run(["unshare", "-m", "sh", "-c",
+                            'mount -t tmpfs -o ro tmpfs "$1" || exit 77; exec /usr/bin/python3 -c "$2"',
+                            "sh", str(ro), script], capture_output=True, text=True, timeout=60)
+    except OSError:
+        pytest.skip("no unshare here")
+    if r.returncode in (1, 77) and not r.stdout:
+        pytest.skip("no read-only file system can be mounted here: " + r.stderr)
+    words = str(ro) + (": the folder is not writable (Read-only file system); write into a "
+                       "folder of your own or change its permissions")
+    assert r.stdout.split("\n") == [words, words, ""]
