@@ -30,7 +30,7 @@ namespace reducelib {
 
 // What kind of failure an Error is.
 enum class Problem {
-  None,               // no failure, or one of the converter's own (see message)
+  Other,              // no failure, or one the converter names in its message
   NotFound,           // no file of that name
   NotAFile,           // a folder, a pipe or a device, not a regular file
   Unreadable,         // there, but cannot be read (permissions)
@@ -59,7 +59,7 @@ struct Error {
                            // would see them on the terminal, joined by '\n',
                            // without the final line end ("" when a Fortran
                            // routine says nothing)
-  Problem problem = Problem::None;
+  Problem problem = Problem::Other;
 };
 
 // A value or an Error, with the notes of a call that succeeded: what the
