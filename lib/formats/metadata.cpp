@@ -1,4 +1,5 @@
 // The descriptor table of the standard places and the free-form encoding.
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/metadata.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ FreeForm encode_common(const T& x, bool reflectometry, bool with_title_run) {
   f.notes.push_back(note("mode", reflectometry ? "reflectometry" : "SANS"));
   f.notes.push_back(note("instrument", x.instrument));
   if (with_title_run) {
-    f.notes.push_back(note("title", x.title));
+    f.notes.push_back(note("title", rl::files::title_text(x.title)));
     f.notes.push_back(note("run", std::to_string(x.run)));
   }
   f.notes.push_back(note("history program", x.history.program));

@@ -5,6 +5,7 @@
 // canSAS_class (NX_class when that is missing), refuses every dataset
 // larger than kMaxValues before reading it, and keeps HDF5's own error
 // printing off the terminal.
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/nxcansas.h"
 
 #include <hdf5.h>
@@ -210,7 +211,7 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
   }
   {
     H sample = group(entry, "sassample", "NXsample", "SASsample");
-    text_dataset(sample.get(), "ID", x.title);
+    text_dataset(sample.get(), "ID", rl::files::title_text(x.title));
     fields(sample.get(), Group::Sample);
   }
   {
@@ -932,7 +933,7 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
   return write_file(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, c.title, c.run);
+    H e = entry_group(file, rl::files::title_text(c.title), c.run);
     {
       H d = data_group(e.get(), "Q");
       attr_ints(d.get(), "Q_indices", {0});
@@ -957,7 +958,7 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
   return write_file(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, m.title, m.run);
+    H e = entry_group(file, rl::files::title_text(m.title), m.run);
     {
       H d = data_group(e.get(), "Qx,Qy");
       attr_ints(d.get(), "Q_indices", {0, 1});

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/metadata.h"
 #include "formats/text.h"
 #include "reducelib/formats.hpp"
@@ -181,13 +182,13 @@ Result<void> write_orso(const Curve& c, const std::string& path) {
   line("    name: null");
   line("    affiliation: null");
   line("  experiment:");
-  line("    title: " + text_or_null(c.title));
+  line("    title: " + text_or_null(rl::files::title_text(c.title)));
   line("    instrument: " + text_or_null(c.instrument));
   const auto date = iso_date(c.history.date);
   line("    start_date: " + (date ? *date : std::string("null")));
   line("    probe: neutron");
   line("  sample:");
-  line("    name: " + text_or_null(c.title));
+  line("    name: " + text_or_null(rl::files::title_text(c.title)));
   line("  measurement:");
   line("    instrument_settings:");
   line("      incident_angle: {magnitude: null, unit: deg}");

@@ -145,7 +145,9 @@ def exports(work):
         check(mode + " orso probe", ds["experiment"]["probe"] == "neutron")
         check(mode + " orso start_date ISO 8601", str(ds["experiment"]["start_date"]) == "2009-03-05 14:03:22",
               ds["experiment"]["start_date"])
-        check(mode + " orso title", ds["experiment"]["title"] == title, ds["experiment"]["title"])
+        # Titles go out without the blanks around them.
+        check(mode + " orso title", ds["experiment"]["title"] == title.strip(),
+              ds["experiment"]["title"])
         ins = ds["measurement"]["instrument_settings"]
         check(mode + " orso incident angle null", ins["incident_angle"]["magnitude"] is None and
               ins["incident_angle"]["unit"] == "deg")
