@@ -18,14 +18,14 @@ namespace reducelib::formats {
 // no unit decides what Q is and says so itself.
 Result<double> q_unit_factor(std::string_view unit);
 
-// What an intensity unit means for the values read with it. Only an
-// inverse length (differential cross-section per volume, per steradian or
-// not) is converted, to 1/cm; every other unit keeps the values as they are
-// and is named (so is an intensity in 1/A or 1/nm): per mass (m2/g, cm2/g), arbitrary units and counts, and any
-// text not known (electron units, counts per area, misspellings), which is
+// What an intensity unit means for the values read with it. Only a
+// cross-section per volume (1/cm, 1/m, 1/mm, per steradian or not) is
+// converted, to 1/cm; every other unit keeps the values as they are and is
+// named: per mass (m2/g, cm2/g), arbitrary units and counts, and any text
+// not known (electron units, counts per area, 1/A, misspellings), which is
 // never a reason to refuse a file.
 enum class IntensityKind {
-  Absolute,   // 1/cm, 1/m, 1/mm, ... (also per steradian, cm2/cm3): converted to 1/cm
+  Absolute,   // 1/cm, 1/m, 1/mm (also per steradian, cm2/cm3): converted to 1/cm
   PerMass,    // m2/g, cm2/g: kept
   Arbitrary,  // arbitrary, a.u., counts, none, "" (not stated): kept
   Other,      // any other text: kept, named
