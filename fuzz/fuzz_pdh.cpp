@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RL_FUZZ_CHECK(std::isfinite(c.q[k]) && std::isfinite(c.i[k]) && std::isfinite(c.di[k]) &&
                     c.q[k] != 0.0f);
     RL_FUZZ_CHECK(c.run == 0 && c.title.size() <= 50 && c.descriptors.size() == 32);
-    RL_FUZZ_CHECK(c.extra_lines.size() <= 1 && (c.extra_lines.empty() || c.extra_lines[0].size() <= 80));
+    RL_FUZZ_CHECK(c.extra_lines.size() <= 2);
+    for (const auto& l : c.extra_lines) RL_FUZZ_CHECK(l.size() <= 80);
     for (const auto& n : notes) RL_FUZZ_CHECK(n.rfind(std::string(name) + ": ", 0) == 0);
     // What sasconv does with it: a suite curve, read back the same.
     c.run = 1;

@@ -42,7 +42,8 @@ d="$c/fuzz_catlog"
 printf '012345\n012346\nnotes.txt\n' > "$d/bare"
 printf 'g012345.001\n012345\ng01234x.001\n0123456\n' > "$d/lettered"
 
-# PDH: a camera's file with its XML part, and one without.
+# PDH: a camera's file with its XML part, and one without. fuzz_pdh/unit-over-two-lines is
+# a finding of a fuzz run (a unit whose text holds a line end), kept as it was found.
 d="$c/fuzz_pdh"
 mkdir -p "$d"
 {

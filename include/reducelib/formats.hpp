@@ -52,8 +52,8 @@ Result<std::vector<Curve>> read_columns(const std::string& path,
 // A PDH file: Q in the unit its XML part states (1/nm when it states none,
 // with a note), I as the file gives it unless its unit is a cross-section
 // per volume; the distance, wavelength, temperature and concentration of
-// the XML part as descriptors 5, 6, 21 and 8; the keywords line as an extra
-// line; no run.
+// the XML part as descriptors 5, 6, 21 and 8; the keywords line and the
+// intensity unit ("I unit: u_m^-2") as extra lines; no run.
 Result<std::vector<Curve>> read_pdh(const std::string& path,
                                     std::vector<std::string>* notes = nullptr);
 

@@ -239,9 +239,15 @@ const Item* find(const std::vector<Item>& items, std::string_view key) {
   return nullptr;
 }
 
+// A value's text on one line: line ends and other control characters
+// inside it (a value written over two lines) become blanks.
 std::string value(const Item& i, const char* key) {
   auto it = i.values.find(key);
-  return it == i.values.end() ? std::string() : std::string(rl::trimmed(it->second));
+  if (it == i.values.end()) return {};
+  std::string v = it->second;
+  for (auto& c : v)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return std::string(rl::trimmed(v));
 }
 
 // The parameters with a descriptor: SampleDetector (5), Wavelength (6),
@@ -391,6 +397,7 @@ Result<std::vector<Curve>> read_pdh(const std::string& path, std::vector<std::st
                                                    (quantity.empty() ? "" : " (" + quantity + ")")) +
                      ": the values kept as they are");
   }
+  if (auto line = intensity_line(iu)) c.extra_lines.push_back(*line);
   for (size_t j = 0; j < p.q.size(); ++j) {
     p.q[j] *= qf;
     p.i[j] *= iu.factor;

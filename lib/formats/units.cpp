@@ -185,6 +185,20 @@ IntensityUnit intensity_unit(std::string_view unit) {
   return u;
 }
 
+std::optional<std::string> intensity_line(const IntensityUnit& u) {
+  if (u.text.empty()) return std::nullopt;
+  std::string line(kIntensityLinePrefix);
+  line += u.kind == IntensityKind::Absolute ? u.standard : u.text;
+  if (line.size() > 80) line.resize(80);
+  return line;
+}
+
+std::optional<IntensityUnit> intensity_of(const std::vector<std::string>& extra_lines) {
+  for (const auto& l : extra_lines)
+    if (l.rfind(kIntensityLinePrefix, 0) == 0) return intensity_unit(std::string_view(l).substr(kIntensityLinePrefix.size()));
+  return std::nullopt;
+}
+
 Result<double> length_unit_factor(std::string_view unit) {
   if (auto m = metres(normal(unit))) return *m;
   return unknown("length", trim(unit));

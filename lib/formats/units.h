@@ -5,8 +5,10 @@
 // held in 1/cm, any other intensity as the file gives it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reducelib/files.hpp"
 
@@ -40,6 +42,15 @@ struct IntensityUnit {
 };
 
 IntensityUnit intensity_unit(std::string_view unit);
+
+// The intensity unit of an imported curve travels in one of its extra
+// lines, "I unit: 1/cm" (after the conversion) or "I unit: <the unit as
+// the file spells it>" for values kept as they are, so that an export can
+// state it again. No line for a file that states no unit ("").
+inline constexpr std::string_view kIntensityLinePrefix = "I unit: ";
+std::optional<std::string> intensity_line(const IntensityUnit& u);  // at most 80 characters
+// The unit of the first such line, nothing when there is none.
+std::optional<IntensityUnit> intensity_of(const std::vector<std::string>& extra_lines);
 
 // Metres per unit of a length (m, cm, mm, um, nm, A in their spellings, and
 // the vendor forms "m_m", "n_m"); refused naming the unit.

@@ -81,6 +81,7 @@ TEST(Pdh, ReadsAsTheFileStates) {
     size_t points;
     float sdd, wavelength, kelvin;  // descriptors 5, 6, 21
     const char* note;       // words of a note, or ""
+    const char* unit_line = "I unit: u_m^-2";  // the extra line of the intensity unit, or ""
   } cases[] = {
       {"the file as written", kGood, 0.01f, 5.0f, 0.1f, 3, 0.2612f, 1.542f, 303.15f,
        "I in \"u_m^-2\" (COUNTS_PER_AREA): the values kept as they are"},
@@ -90,12 +91,14 @@ TEST(Pdh, ReadsAsTheFileStates) {
        0.1f, 5.0f, 0.1f, 3, 0.2612f, 1.542f, 303.15f, ""},
       {"Q unit by a character reference", with(kGood, "n_m^-1</value>\n    <value key=\"quantity\">SCA", "&#49;/A</value>\n    <value key=\"quantity\">SCA"),
        0.1f, 5.0f, 0.1f, 3, 0.2612f, 1.542f, 303.15f, ""},
+      {"a unit written over two lines", with(kGood, "u_m^-2", "u_m^-2\n   per pixel"), 0.01f, 5.0f, 0.1f, 3,
+       0.2612f, 1.542f, 303.15f, "I in \"u_m^-2    per pixel\"", "I unit: u_m^-2    per pixel"},
       {"I in 1/m: converted to 1/cm", with(kGood, "u_m^-2", "1/m"), 0.01f, 0.05f, 0.001f, 3, 0.2612f,
-       1.542f, 303.15f, ""},
+       1.542f, 303.15f, "", "I unit: 1/cm"},
       {"no XML part: Q in 1/nm, said so", kHeader + kPoints, 0.01f, 5.0f, 0.1f, 3, 0.0f, 0.0f, 0.0f,
-       "no XML part: Q taken as 1/nm, the unit of PDH files"},
+       "no XML part: Q taken as 1/nm, the unit of PDH files", ""},
       {"no XML part: the header's numbers not kept", kHeader + kPoints, 0.01f, 5.0f, 0.1f, 3, 0.0f,
-       0.0f, 0.0f, "the header's numbers state no units: not kept"},
+       0.0f, 0.0f, "the header's numbers state no units: not kept", ""},
       {"temperature in K", with(kGood, "degC", "K"), 0.01f, 5.0f, 0.1f, 3, 0.2612f, 1.542f, 30.0f, ""},
       {"temperature in an unknown unit: not kept", with(kGood, "degC", "degX"), 0.01f, 5.0f, 0.1f, 3,
        0.2612f, 1.542f, 0.0f, "Temperature not kept: unknown temperature unit \"degX\""},
@@ -124,7 +127,9 @@ TEST(Pdh, ReadsAsTheFileStates) {
     EXPECT_FLOAT_EQ(k.descriptors[5].value, c.wavelength) << c.what;
     EXPECT_FLOAT_EQ(k.descriptors[20].value, c.kelvin) << c.what;
     EXPECT_EQ(k.title, "Reline 120 30C") << c.what;
-    EXPECT_EQ(k.extra_lines, std::vector<std::string>{"SAXS BOX"}) << c.what;
+    EXPECT_EQ(k.extra_lines.at(0), "SAXS BOX") << c.what;
+    EXPECT_EQ(k.extra_lines.size(), c.unit_line[0] ? 2u : 1u) << c.what;
+    if (c.unit_line[0] && k.extra_lines.size() == 2) EXPECT_EQ(k.extra_lines[1], c.unit_line) << c.what;
     EXPECT_EQ(k.run, 0) << c.what << ": a PDH file names no run";
     if (*c.note) EXPECT_TRUE(has_note(notes, c.note)) << c.what << ": no note \"" << c.note << "\"";
     for (const auto& n : notes) EXPECT_EQ(n.rfind(::testing::TempDir(), 0), 0u) << "a note names the file: " << n;

@@ -87,6 +87,27 @@ TEST(Units, IntensitySpellings) {
   EXPECT_EQ(rf::intensity_unit("  a.u. ").text, "a.u.") << "blanks trimmed";
 }
 
+TEST(Units, IntensityUnitTravelsInAnExtraLine) {
+  struct Case {
+    const char* unit;
+    const char* line;  // "": none
+    const char* standard;
+  } cases[] = {
+      {"u_m^-2", "I unit: u_m^-2", "arbitrary"}, {"1/m", "I unit: 1/cm", "1/cm"},
+      {"cm^-1 sr^-1", "I unit: 1/cm", "1/cm"},   {"cm2/g", "I unit: cm2/g", "cm2/g"},
+      {"a.u.", "I unit: a.u.", "arbitrary"},      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto line = rf::intensity_line(rf::intensity_unit(c.unit));
+    EXPECT_EQ(line.value_or(""), c.line) << "\"" << c.unit << "\"";
+    const auto back = rf::intensity_of({"keywords", line.value_or("another line")});
+    ASSERT_EQ(back.has_value(), *c.line != 0) << "\"" << c.unit << "\"";
+    if (back) EXPECT_EQ(back->standard, c.standard) << "\"" << c.unit << "\"";
+  }
+  const std::string long_unit(100, 'x');
+  EXPECT_EQ(rf::intensity_line(rf::intensity_unit(long_unit))->size(), 80u) << "an extra line holds 80";
+}
+
 TEST(Units, LengthsAndTemperatures) {
   const Factor lengths[] = {
       {"m", 1.0},      {"mm", 1e-3},    {"m_m", 1e-3},  {"cm", 1e-2},   {"c_m", 1e-2},
