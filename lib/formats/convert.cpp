@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "formats/convert.h"
 #include "formats/nxcansas.h"
 #include "formats/publish.h"
 #include "formats/text.h"
@@ -92,10 +93,8 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
   return std::vector<std::string>{target};
 }
 
-Result<std::vector<std::string>> import_file(const std::string& path, Format kind,
-                                             const ConvertOptions& o,
-                                             std::vector<std::string>* notes) {
-  std::vector<std::string> found;
+Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
+                                       std::vector<std::string>& found) {
   Result<std::vector<Curve>> curves = std::vector<Curve>{};
   switch (kind) {
     case Format::Nxcansas: curves = read_nxcansas(path, &found); break;
@@ -110,7 +109,15 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
     case Format::Unknown:
       return file_error(path, "is not NXcanSAS, canSAS XML, ORSO, PDH or columns");
   }
-  if (!curves) return curves.error();
+  return curves;
+}
+
+// Writes the curves an import read, with the notes of the read (found).
+Result<std::vector<std::string>> write_import(const std::string& path, std::vector<Curve> read,
+                                              const ConvertOptions& o,
+                                              std::vector<std::string> found,
+                                              std::vector<std::string>* notes) {
+  auto* curves = &read;
   const std::string dir = o.output.empty() ? "." : o.output;
   if (!rl::platform::is_directory(dir)) return file_error(dir, "is not a directory");
   if (curves->empty()) return file_error(path, "holds no curve");
@@ -146,9 +153,38 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
   return written;
 }
 
+Result<std::vector<std::string>> import_file(const std::string& path, Format kind,
+                                             const ConvertOptions& o,
+                                             std::vector<std::string>* notes) {
+  std::vector<std::string> found;
+  auto curves = read_import(path, kind, found);
+  if (!curves) return curves.error();
+  return write_import(path, std::move(*curves), o, std::move(found), notes);
+}
+
 }  // namespace
 
+namespace formats {
+
+Result<std::vector<Curve>> import_curves(const std::string& path,
+                                         std::vector<std::string>& found) {
+  if (auto e = refuse_irregular(path)) return *e;
+  if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
+  return read_import(path, detect(path), found);
+}
+
+Result<std::vector<std::string>> write_imported(const std::string& path,
+                                                std::vector<Curve> curves,
+                                                const ConvertOptions& o,
+                                                std::vector<std::string> found,
+                                                std::vector<std::string>* notes) {
+  return write_import(path, std::move(curves), o, std::move(found), notes);
+}
+
+}  // namespace formats
+
 Format detect(const std::string& path) {
+  if (formats::refuse_irregular(path)) return Format::Unknown;
   const std::string head = head_of(path, 4096);
   if (formats::has_hdf5_signature(head)) return Format::Nxcansas;
   // HDF5 also allows a user block of 512, 1024, ... bytes before the signature.
@@ -188,8 +224,10 @@ std::string export_suffix(Format to) {
 
 Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
                                          std::vector<std::string>* notes) {
+  // A FIFO, a device or a socket is refused at once: opening one to look
+  // at it could wait for ever.
+  if (auto e = formats::refuse_irregular(path)) return *e;
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
-  if (rl::platform::is_directory(path)) return file_error(path, "is a directory");
   const Format kind = detect(path);
   if (options.to == Format::Curve) return import_file(path, kind, options, notes);
   if (export_suffix(options.to).empty())
