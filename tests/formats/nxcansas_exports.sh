@@ -13,6 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 unset SAS_MODE SAS_DEBUG SAS_EXTRA_G SAS_EXTRA_T
+export REDUCELIB_WORKER=${REDUCELIB_WORKER:-$build/lib/formats/worker/reducelib-worker}
 "$build/tests/formats/formats_writer" > /dev/null
 SAS_MODE=REFX "$build/tests/formats/formats_writer" > /dev/null
 "$build/tests/formats/formats_probe" tmap . > /dev/null
