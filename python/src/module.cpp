@@ -433,9 +433,9 @@ rl::WriteOptions write_options(const py::object& directory, const std::string& p
 // A read by path: the library's reader, then its Python value.
 template <class P, class T>
 P read_as(const py::object& path, rl::Result<T> (*read)(const std::string&, const rl::ReadLimits&),
-          P (*from)(T&&)) {
+          P (*from)(T&&), const rl::ReadLimits& limits = {}) {
   const std::string p = fs_path(path);
-  return from(unwrap<T>([&] { return read(p, rl::ReadLimits{}); }, p));
+  return from(unwrap<T>([&] { return read(p, limits); }, p));
 }
 
 // A write under the first free extension at or after ext; the path written.
@@ -660,9 +660,15 @@ Attributes:
   // ------------------------------------------------------------ functions
   m.def(
       "read_curve",
-      [](const py::object& path) { return read_as(path, rl::read_curve, curve_from); },
-      py::arg("path"),
-      R"(Reads a 1-D curve file ("g" or "r" file) into a Curve. Raises FileError.)");
+      [](const py::object& path, const py::object& max_points) {
+        rl::ReadLimits limits;
+        if (!max_points.is_none()) limits.points = max_points.cast<int32_t>();
+        return read_as(path, rl::read_curve, curve_from, limits);
+      },
+      py::arg("path"), py::arg("max_points") = py::none(),
+      R"(Reads a 1-D curve file ("g" or "r" file) into a Curve: every point the
+file holds, or at most max_points (a file of more is refused as qcurv refuses
+it, "TOO MANY S(Q) DATA"). Raises FileError.)");
 
   m.def(
       "write_curve",
