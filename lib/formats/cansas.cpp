@@ -429,7 +429,8 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   // Every descriptor and note, for the way back.
   xmlNodePtr proc = w.node(entry, "SASprocess");
   w.text(proc, "name", "reducelib");
-  if (!rl::is_blank(c.history.date)) w.text(proc, "date", c.history.date);
+  // ISO 8601; the suite's own text of the date travels in the notes.
+  if (auto date = iso_date(c.history.date)) w.text(proc, "date", *date);
   for (const auto& t : ff.terms) {
     xmlNodePtr n = w.text(proc, "term", t.value);
     Writer::attr(n, "name", t.name);

@@ -45,6 +45,7 @@ const char* kind_name(Format f) {
     case Format::Cansas: return "a canSAS XML file";
     case Format::Orso: return "an ORSO file";
     case Format::Columns: return "a column file";
+    case Format::Pdh: return "a PDH file";
     case Format::Curve: return "a suite curve file";
     case Format::Map: return "a suite 2-D file";
     case Format::Raw: return "a raw run file";
@@ -101,12 +102,13 @@ Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
     case Format::Cansas: curves = read_cansas(path, &found); break;
     case Format::Orso: curves = read_orso(path, &found); break;
     case Format::Columns: curves = read_columns(path, &found); break;
+    case Format::Pdh: curves = read_pdh(path, &found); break;
     case Format::Curve:
     case Format::Map:
     case Format::Raw:
       return file_error(path, std::string("is ") + kind_name(kind) + "; nothing to import");
     case Format::Unknown:
-      return file_error(path, "is not NXcanSAS, canSAS XML, ORSO or columns");
+      return file_error(path, "is not NXcanSAS, canSAS XML, ORSO, PDH or columns");
   }
   return curves;
 }
@@ -201,7 +203,8 @@ Format detect(const std::string& path) {
   }
   if (!lines.empty() && lines[0].substr(0, 8) == "RRRRRRRR") return Format::Raw;
   if (formats::is_cansas(head)) return Format::Cansas;
-  // Last: a suite file also holds lines of numbers.
+  // Last: a suite file also holds lines of numbers, and so does a PDH file.
+  if (formats::is_pdh(head)) return Format::Pdh;
   if (formats::is_columns(head)) return Format::Columns;
   return Format::Unknown;
 }
