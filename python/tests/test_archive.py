@@ -135,13 +135,22 @@ def test_tree_of_every_kind_and_a_second_run(tmp_path):
     first = next(k for k, v in want.items() if v == ("curve", "converted"))
     os.makedirs(os.path.dirname(dest / first), exist_ok=True)
     (dest / (first + ".h5.tmp4242-0")).write_bytes(b"\x89HDF\r\n\x1a\n cut short")
+    # An output finished by a run stopped before it wrote its line: kept, done.
+    second = [k for k, v in want.items() if v == ("curve", "converted")][1]
+    os.makedirs(os.path.dirname(dest / second), exist_ok=True)
+    reducelib.convert(src / second, output=dest / (second + ".h5"))
+    there = os.stat(dest / (second + ".h5"))
 
     r = run(src, dest, "--to", "nxcansas", "--workers", "2")
     assert r.returncode == 1, r.stderr
+    assert "\r" not in r.stderr  # no progress bar but on a terminal
     recs = records(dest)
     assert {x["input"]: (x["kind"], x["status"]) for x in recs} == want
     assert len(recs) == len(want)
     assert_outputs(src, dest, recs)
+    assert [x["message"] for x in recs if x["input"] == second] == ["there already"]
+    now = os.stat(dest / (second + ".h5"))
+    assert (now.st_ino, now.st_mtime_ns) == (there.st_ino, there.st_mtime_ns)
     for x in recs:
         if x["status"] == "converted":
             continue
@@ -190,6 +199,29 @@ def test_maps_go_only_to_nxcansas(tmp_path, to, suffix):
     assert by[os.path.basename(c)]["output"] == os.path.basename(c) + suffix
     assert out.read_bytes() == open(alone, "rb").read()
     assert sorted(os.listdir(dest)) == sorted(["manifest.jsonl", out.name])
+
+
+def test_progress_bar_on_a_terminal(tmp_path):
+    names = tree(tmp_path / "src", 12)
+    master, slave = os.openpty()
+    p = subprocess.Popen(archive(tmp_path / "src", tmp_path / "dest", "--to", "columns",
+                                 "--workers", "1"),
+                         stdout=subprocess.PIPE, stderr=slave, stdin=subprocess.DEVNULL)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            block = os.read(master, 4096)
+        except OSError:  # the terminal's other side closed
+            break
+        if not block:
+            break
+        shown += block
+    os.close(master)
+    out, _ = p.communicate(timeout=300)
+    assert p.returncode == 0
+    assert re.search(rb"\r\[#+\] %d/%d files, \d+/s" % (len(names), len(names)), shown), shown
+    assert b"12 converted, 0 skipped, 0 failed" in out
 
 
 def test_a_write_cut_short_leaves_only_a_temporary(tmp_path):
