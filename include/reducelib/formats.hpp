@@ -6,6 +6,7 @@
 //   canSAS 1-D XML 1.1 (".xml")   curves out; 1.0 and 1.1 in
 //   ORSO reflectivity (".ort")    curves out and in
 //   plain columns (".txt")        curves out and in
+//   PDH (laboratory SAXS cameras) curves in
 //
 // Descriptors with a place in a standard go there (with unit conversion);
 // every descriptor, the extra lines and parameters and the history also go
@@ -15,6 +16,7 @@
 // overwritten and a failed write leaves no file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@
 
 namespace reducelib {
 
-enum class Format { Nxcansas, Cansas, Orso, Columns, Curve, Map, Raw, Unknown };
+enum class Format { Nxcansas, Cansas, Orso, Columns, Pdh, Curve, Map, Raw, Unknown };
 
 // The kind of a file, from its content (not its name).
 Format detect(const std::string& path);
@@ -48,6 +50,13 @@ Result<std::vector<Curve>> read_orso(const std::string& path,
                                      std::vector<std::string>* notes = nullptr);
 Result<std::vector<Curve>> read_columns(const std::string& path,
                                         std::vector<std::string>* notes = nullptr);
+// A PDH file: Q in the unit its XML part states (1/nm when it states none,
+// with a note), I as the file gives it unless its unit is a cross-section
+// per volume; the distance, wavelength, temperature and concentration of
+// the XML part as descriptors 5, 6, 21 and 8; the keywords line and the
+// intensity unit ("I unit: u_m^-2") as extra lines; no run.
+Result<std::vector<Curve>> read_pdh(const std::string& path,
+                                    std::vector<std::string>* notes = nullptr);
 
 // Q resolution (sigma, 1/A) of each point from the pinhole geometry held in
 // the descriptors; empty when the geometry is not there.
@@ -60,11 +69,29 @@ struct ConvertOptions {
                         // directory; or, for one export, the file itself
   int32_t run = 0;      // import: run of the curves written (0: the file's own)
   int32_t ext = 1;      // import: first extension tried
+  int jobs = 1;         // convert_all: files converted at once, each in a worker
+                        // process (0: as many as the cores this process may use)
 };
 
 // Converts one file; returns the paths written (several for an import with
 // several entries) and adds notes as for the readers.
 Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
                                          std::vector<std::string>* notes = nullptr);
+
+// One file's outcome in convert_all.
+struct Converted {
+  Result<std::vector<std::string>> written = std::vector<std::string>{};
+  std::vector<std::string> notes;
+};
+
+// Converts every file as convert() does, options.jobs of them at once in
+// worker processes; done(k, outcome) is called for each file in the order of
+// paths, on the calling thread, with what one job would give (imports are
+// written in that order too, so that their extensions are the same).
+void convert_all(const std::vector<std::string>& paths, const ConvertOptions& options,
+                 const std::function<void(size_t, const Converted&)>& done);
+
+// The cores this process may run on (at least 1).
+int usable_cores();
 
 }  // namespace reducelib

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "formats/convert.h"
 #include "formats/nxcansas.h"
 #include "formats/publish.h"
 #include "formats/text.h"
@@ -19,9 +20,6 @@ namespace reducelib {
 namespace {
 
 using formats::file_error;
-
-// The curve reader's default point limit (qcurvl word 2).
-constexpr size_t kFortranPoints = 180;
 
 std::string head_of(const std::string& path, size_t n) {
   std::ifstream in(path, std::ios::binary);
@@ -47,6 +45,7 @@ const char* kind_name(Format f) {
     case Format::Cansas: return "a canSAS XML file";
     case Format::Orso: return "an ORSO file";
     case Format::Columns: return "a column file";
+    case Format::Pdh: return "a PDH file";
     case Format::Curve: return "a suite curve file";
     case Format::Map: return "a suite 2-D file";
     case Format::Raw: return "a raw run file";
@@ -73,42 +72,53 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
   else if (rl::platform::is_directory(o.output)) target = join(o.output, name);
   else if (o.output.back() == '/') return file_error(o.output, "is not a directory");
   else target = o.output;
-  if (::access(target.c_str(), F_OK) == 0)
-    return file_error(target, "exists already; not overwritten");
+  if (::access(target.c_str(), F_OK) == 0) {
+    Error e = file_error(target, "exists already and is never overwritten; move it away or give "
+                                 "another --output");
+    e.problem = Problem::FileExists;
+    return e;
+  }
   if (kind == Format::Map) {
     if (o.to != Format::Nxcansas)
       return file_error(path, "is a 2-D map; maps go only to NXcanSAS (--to nxcansas)");
     auto m = read_map(path);
-    if (!m) return file_error(path, m.error().message);
+    if (!m) return m.error();
     auto w = write_nxcansas(*m, target);
     if (!w) return w.error();
     return std::vector<std::string>{target};
   }
   auto c = read_curve(path);
-  if (!c) return file_error(path, c.error().message);
+  if (!c) return c.error();
   auto w = export_curve(*c, o.to, target);
   if (!w) return w.error();
   return std::vector<std::string>{target};
 }
 
-Result<std::vector<std::string>> import_file(const std::string& path, Format kind,
-                                             const ConvertOptions& o,
-                                             std::vector<std::string>* notes) {
-  std::vector<std::string> found;
+Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
+                                       std::vector<std::string>& found) {
   Result<std::vector<Curve>> curves = std::vector<Curve>{};
   switch (kind) {
     case Format::Nxcansas: curves = read_nxcansas(path, &found); break;
     case Format::Cansas: curves = read_cansas(path, &found); break;
     case Format::Orso: curves = read_orso(path, &found); break;
     case Format::Columns: curves = read_columns(path, &found); break;
+    case Format::Pdh: curves = read_pdh(path, &found); break;
     case Format::Curve:
     case Format::Map:
     case Format::Raw:
       return file_error(path, std::string("is ") + kind_name(kind) + "; nothing to import");
     case Format::Unknown:
-      return file_error(path, "is not NXcanSAS, canSAS XML, ORSO or columns");
+      return file_error(path, "is not NXcanSAS, canSAS XML, ORSO, PDH or columns");
   }
-  if (!curves) return curves.error();
+  return curves;
+}
+
+// Writes the curves an import read, with the notes of the read (found).
+Result<std::vector<std::string>> write_import(const std::string& path, std::vector<Curve> read,
+                                              const ConvertOptions& o,
+                                              std::vector<std::string> found,
+                                              std::vector<std::string>* notes) {
+  auto* curves = &read;
   const std::string dir = o.output.empty() ? "." : o.output;
   if (!rl::platform::is_directory(dir)) return file_error(dir, "is not a directory");
   if (curves->empty()) return file_error(path, "holds no curve");
@@ -129,14 +139,10 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
     auto r = write_curve(c, w);
     if (!r) {
       for (const auto& p : written) std::remove(p.c_str());
-      return file_error(path, r.error().message);
+      return file_error(path, "not imported: " + r.error().message);
     }
-    if (c.q.size() > kFortranPoints)
-      found.push_back(*r + ": " + std::to_string(c.q.size()) +
-                      " points, more than the curve reader takes by default (" +
-                      std::to_string(kFortranPoints) +
-                      "): a program raises qcurvl word 2 (maxpts) to at least " +
-                      std::to_string(c.q.size()) + " before reading it");
+    // The writer's notes: more points than the Fortran reader takes by default.
+    found.insert(found.end(), r.notes().begin(), r.notes().end());
     // Written into the current directory: named as the curve writer names it.
     written.push_back(o.output.empty() && r->rfind("./", 0) == 0 ? r->substr(2) : *r);
   }
@@ -144,9 +150,38 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
   return written;
 }
 
+Result<std::vector<std::string>> import_file(const std::string& path, Format kind,
+                                             const ConvertOptions& o,
+                                             std::vector<std::string>* notes) {
+  std::vector<std::string> found;
+  auto curves = read_import(path, kind, found);
+  if (!curves) return curves.error();
+  return write_import(path, std::move(*curves), o, std::move(found), notes);
+}
+
 }  // namespace
 
+namespace formats {
+
+Result<std::vector<Curve>> import_curves(const std::string& path,
+                                         std::vector<std::string>& found) {
+  if (auto e = refuse_irregular(path)) return *e;
+  if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
+  return read_import(path, detect(path), found);
+}
+
+Result<std::vector<std::string>> write_imported(const std::string& path,
+                                                std::vector<Curve> curves,
+                                                const ConvertOptions& o,
+                                                std::vector<std::string> found,
+                                                std::vector<std::string>* notes) {
+  return write_import(path, std::move(curves), o, std::move(found), notes);
+}
+
+}  // namespace formats
+
 Format detect(const std::string& path) {
+  if (formats::refuse_irregular(path)) return Format::Unknown;
   const std::string head = head_of(path, 4096);
   if (formats::has_hdf5_signature(head)) return Format::Nxcansas;
   // HDF5 also allows a user block of 512, 1024, ... bytes before the signature.
@@ -168,7 +203,8 @@ Format detect(const std::string& path) {
   }
   if (!lines.empty() && lines[0].substr(0, 8) == "RRRRRRRR") return Format::Raw;
   if (formats::is_cansas(head)) return Format::Cansas;
-  // Last: a suite file also holds lines of numbers.
+  // Last: a suite file also holds lines of numbers, and so does a PDH file.
+  if (formats::is_pdh(head)) return Format::Pdh;
   if (formats::is_columns(head)) return Format::Columns;
   return Format::Unknown;
 }
@@ -185,8 +221,10 @@ std::string export_suffix(Format to) {
 
 Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
                                          std::vector<std::string>* notes) {
+  // A FIFO, a device or a socket is refused at once: opening one to look
+  // at it could wait for ever.
+  if (auto e = formats::refuse_irregular(path)) return *e;
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
-  if (rl::platform::is_directory(path)) return file_error(path, "is a directory");
   const Format kind = detect(path);
   if (options.to == Format::Curve) return import_file(path, kind, options, notes);
   if (export_suffix(options.to).empty())

@@ -5,6 +5,7 @@
 // canSAS_class (NX_class when that is missing), refuses every dataset
 // larger than kMaxValues before reading it, and keeps HDF5's own error
 // printing off the terminal.
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/nxcansas.h"
 
 #include <hdf5.h>
@@ -12,8 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "curve/names.h"
 #include "formats/isolate.h"
@@ -60,9 +64,10 @@ class H {
   herr_t (*close_)(hid_t) = nullptr;
 };
 
-// HDF5 prints its error stack on stderr unless told not to.
+// HDF5 prints its error stack on stderr unless told not to; the thread-safe
+// library keeps that setting per thread.
 void quiet() {
-  static const bool once = [] {
+  thread_local const bool once = [] {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     return true;
   }();
@@ -91,11 +96,11 @@ H text_type(size_t n) {
 }
 
 // The string type of attributes and the scalar space, made once per file
-// written rather than once per object.
+// written rather than once per object; each thread writes its own file.
 struct Shared {
   H vtext, scalar;
 };
-const Shared* shared = nullptr;
+thread_local const Shared* shared = nullptr;
 
 // Attributes are variable-length UTF-8 strings, as NeXus readers expect.
 void attr_text(hid_t obj, const char* name, const std::string& value) {
@@ -206,7 +211,7 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
   }
   {
     H sample = group(entry, "sassample", "NXsample", "SASsample");
-    text_dataset(sample.get(), "ID", x.title);
+    text_dataset(sample.get(), "ID", rl::files::title_text(x.title));
     fields(sample.get(), Group::Sample);
   }
   {
@@ -247,37 +252,112 @@ H data_group(hid_t entry, const char* axes) {
   return g;
 }
 
+// The memory of the file images a thread builds, kept for its next file:
+// fresh pages for every image (about 2 MB a map) cost the kernel more than
+// libhdf5's own work on them. An image of more than kKeptImage is let go.
+struct ImageMemory {
+  static constexpr size_t kKeptImage = size_t{64} << 20;
+  char* p = nullptr;
+  size_t cap = 0;
+  bool lent = false;
+  ~ImageMemory() { std::free(p); }
+};
+thread_local ImageMemory image_memory;
+
+// libhdf5's core driver allocates its image through these.
+void* image_malloc(size_t size, H5FD_file_image_op_t, void* udata) {
+  auto* m = static_cast<ImageMemory*>(udata);
+  if (m->lent) return std::malloc(size);
+  if (size > m->cap) {
+    std::free(m->p);
+    m->p = static_cast<char*>(std::malloc(size));
+    m->cap = m->p ? size : 0;
+    if (!m->p) return nullptr;
+  }
+  m->lent = true;
+  return m->p;
+}
+void* image_realloc(void* ptr, size_t size, H5FD_file_image_op_t op, void* udata) {
+  auto* m = static_cast<ImageMemory*>(udata);
+  // The driver's first write of a new file reallocates nothing.
+  if (!ptr && !m->lent) return image_malloc(size, op, udata);
+  if (ptr != m->p || !m->lent) return std::realloc(ptr, size);
+  if (size > m->cap) {
+    char* q = static_cast<char*>(std::realloc(m->p, size));
+    if (!q) return nullptr;
+    m->p = q;
+    m->cap = size;
+  }
+  return m->p;
+}
+herr_t image_free(void* ptr, H5FD_file_image_op_t, void* udata) {
+  auto* m = static_cast<ImageMemory*>(udata);
+  if (ptr != m->p || !m->lent) {
+    std::free(ptr);
+    return 0;
+  }
+  m->lent = false;
+  if (m->cap > ImageMemory::kKeptImage) {
+    std::free(m->p);
+    m->p = nullptr;
+    m->cap = 0;
+  }
+  return 0;
+}
+void* image_memcpy(void* dest, const void* src, size_t size, H5FD_file_image_op_t, void*) {
+  return std::memcpy(dest, src, size);
+}
+void* udata_copy(void* udata) { return udata; }
+herr_t udata_free(void*) { return 0; }
+
+// Two files of the core driver without a backing file, open at once, are
+// one file to libhdf5 1.10 ("already open", whatever their names): one
+// image is built at a time in the process. libhdf5 runs one call at a time
+// anyway.
+std::mutex one_image;
+
 // Writes a new file with fill(file). It is built in memory (HDF5's core
-// driver) and written whole into the temporary file when closed, one write
-// call, then gets its name; a failure leaves nothing. (The 1.8 object
+// driver, no backing file) and published whole in one write: no name of it
+// exists while libhdf5 works, so a crash leaves nothing. (The 1.8 object
 // formats, compact layout and untracked times all cost libhdf5 more per
 // object here, not less.) size: about the bytes of the data.
 template <class F>
 Result<void> write_file(const std::string& path, size_t size, F fill) {
   quiet();
-  return publish_with(path, [&](const std::string& tmp) -> std::string {
-    try {
-      H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
-      check_status(
-          H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 1));
-      Shared sh;
-      sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
-      check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
-      check_status(H5Tset_cset(sh.vtext.get(), H5T_CSET_UTF8));
-      sh.scalar = H(check(H5Screate(H5S_SCALAR)), H5Sclose);
-      struct Scope {
-        explicit Scope(const Shared* s) { shared = s; }
-        ~Scope() { shared = nullptr; }
-      } scope(&sh);
-      H file(check(H5Fcreate(tmp.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
-      fill(file.get());
-      // The image reaches the file at the close: its status counts.
-      if (H5Fclose(file.release()) < 0) return "the HDF5 library could not finish it";
-      return "";
-    } catch (const WriteFailed&) {
-      return "the HDF5 library could not write it";
-    }
-  });
+  std::lock_guard<std::mutex> lock(one_image);
+  std::string_view image;
+  try {
+    H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
+    check_status(
+        H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 0));
+    H5FD_file_image_callbacks_t cb = {image_malloc, image_memcpy, image_realloc, image_free,
+                                      udata_copy,   udata_free,   &image_memory};
+    check_status(H5Pset_file_image_callbacks(fapl.get(), &cb));
+    Shared sh;
+    sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+    check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
+    check_status(H5Tset_cset(sh.vtext.get(), H5T_CSET_UTF8));
+    sh.scalar = H(check(H5Screate(H5S_SCALAR)), H5Sclose);
+    struct Scope {
+      explicit Scope(const Shared* s) { shared = s; }
+      ~Scope() { shared = nullptr; }
+    } scope(&sh);
+    H file(check(H5Fcreate("reducelib-image", H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())),
+           H5Fclose);
+    fill(file.get());
+    check_status(H5Fflush(file.get(), H5F_SCOPE_LOCAL));
+    // The image is the driver's memory itself, up to the end of the file.
+    const ssize_t n = H5Fget_file_image(file.get(), nullptr, 0);
+    if (n <= 0 || !image_memory.lent || static_cast<size_t>(n) > image_memory.cap)
+      throw WriteFailed{};
+    image = std::string_view(image_memory.p, static_cast<size_t>(n));
+    auto r = publish(path, image);
+    if (H5Fclose(file.release()) < 0 && r)
+      return file_error(path, "cannot be written: the HDF5 library could not finish it");
+    return r;
+  } catch (const WriteFailed&) {
+    return file_error(path, "cannot be written: the HDF5 library could not write it");
+  }
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
@@ -377,11 +457,49 @@ std::vector<std::string> members(hid_t g) {
   return names;
 }
 
+// What one read of a file has met and may still take. The reader of a
+// file runs on one thread; each thread reads its own.
+struct Reading {
+  std::vector<std::string> links;                     // external links met, not followed
+  std::set<std::pair<unsigned long, haddr_t>> seen;   // groups visited
+  unsigned long long values_left = kMaxValues;        // for the whole file
+};
+thread_local Reading* reading = nullptr;
+
+// The kind of object a link leads to. External links (and links of kinds
+// libhdf5 does not define) are not followed: they could make the reader
+// open any file of the user's, or a FIFO.
 H5O_type_t kind_of(hid_t g, const std::string& name) {
   if (H5Lexists(g, name.c_str(), H5P_DEFAULT) <= 0) return H5O_TYPE_UNKNOWN;
+  H5L_info_t link{};
+  if (H5Lget_info(g, name.c_str(), &link, H5P_DEFAULT) < 0) return H5O_TYPE_UNKNOWN;
+  if (link.type != H5L_TYPE_HARD && link.type != H5L_TYPE_SOFT) {
+    std::string to;
+    if (link.type == H5L_TYPE_EXTERNAL && link.u.val_size > 0 && link.u.val_size < 8192) {
+      std::string val(link.u.val_size, '\0');
+      const char* file = nullptr;
+      const char* obj = nullptr;
+      unsigned flags = 0;
+      if (H5Lget_val(g, name.c_str(), val.data(), val.size(), H5P_DEFAULT) >= 0 &&
+          H5Lunpack_elink_val(val.data(), val.size(), &flags, &file, &obj) >= 0 && file && obj)
+        to = std::string(" (to ") + file + ":" + obj + ")";
+    }
+    if (reading &&
+        std::find(reading->links.begin(), reading->links.end(), name + to) == reading->links.end())
+      reading->links.push_back(name + to);
+    return H5O_TYPE_UNKNOWN;
+  }
   H5O_info_t info{};
   if (H5Oget_info_by_name(g, name.c_str(), &info, H5P_DEFAULT) < 0) return H5O_TYPE_UNKNOWN;
   return info.type;
+}
+
+// False when the group g was visited before in this read (a soft or hard
+// link to a group already seen), else notes it.
+bool first_visit(hid_t g) {
+  H5O_info_t info{};
+  if (H5Oget_info(g, &info) < 0) return false;
+  return !reading || reading->seen.insert({info.fileno, info.addr}).second;
 }
 
 // The canSAS class of a group: canSAS_class, else from NX_class.
@@ -405,6 +523,32 @@ std::string class_of(hid_t g) {
 H open_dataset(hid_t g, const std::string& name) {
   if (kind_of(g, name) != H5O_TYPE_DATASET) return {};
   return H(H5Dopen2(g, name.c_str(), H5P_DEFAULT), H5Dclose);
+}
+
+// Why the values of dataset d cannot be taken as the file gives them: kept
+// in other files (external storage, a virtual dataset), or far more than the
+// file stores (unwritten chunks and fill values: a file of kilobytes could
+// claim millions of values).
+std::optional<std::string> unbacked(hid_t d, unsigned long long values, size_t size) {
+  H dcpl(H5Dget_create_plist(d), H5Pclose);
+  if (!dcpl.ok()) return "cannot be read";
+  if (H5Pget_layout(dcpl.get()) == H5D_VIRTUAL)
+    return "is a virtual dataset made of other files; not read";
+  if (H5Pget_external_count(dcpl.get()) > 0) {
+    char file[512] = {};
+    off_t offset = 0;
+    hsize_t bytes = 0;
+    H5Pget_external(dcpl.get(), 0, sizeof file, file, &offset, &bytes);
+    return std::string("is stored in an external file (") + file + "); not read";
+  }
+  if (values == 0) return std::nullopt;
+  const unsigned long long need = values * size, stored = H5Dget_storage_size(d);
+  // Compressed chunks: no more than deflate's most (about 1032 to 1).
+  const unsigned long long most = H5Pget_nfilters(dcpl.get()) > 0 ? stored * 1100 : stored;
+  if (need > most)
+    return "claims " + std::to_string(values) + " values but the file stores " +
+           std::to_string(stored) + " bytes of them (unwritten or fill values); refused";
+  return std::nullopt;
 }
 
 // Values of a numeric dataset (any rank), refused when larger than kMaxValues.
@@ -431,6 +575,13 @@ Result<std::vector<double>> read_values(hid_t d, const std::string& what,
   }
   if (total > kMaxValues)
     return refuse("claims more than " + std::to_string(kMaxValues) + " values; refused");
+  if (auto why = unbacked(d, total, H5Tget_size(type.get()))) return refuse(*why);
+  if (reading) {
+    if (total > reading->values_left)
+      return refuse("would bring the file's values past " + std::to_string(kMaxValues) +
+                    "; refused");
+    reading->values_left -= total;
+  }
   std::vector<double> v(static_cast<size_t>(total));
   if (total > 0 && H5Dread(d, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()) < 0)
     return refuse("cannot be read (damaged file?)");
@@ -505,7 +656,7 @@ void find_groups(hid_t g, int depth, std::vector<std::pair<std::string, H>>& out
     H sub(H5Gopen2(g, name.c_str(), H5P_DEFAULT), H5Gclose);
     if (!sub.ok()) continue;
     const std::string c = class_of(sub.get());
-    if (c == "SASdata" || c == "SASentry") continue;
+    if (c == "SASdata" || c == "SASentry" || !first_visit(sub.get())) continue;
     find_groups(sub.get(), depth + 1, out);
     out.push_back({c + "\n" + name, std::move(sub)});
   }
@@ -669,6 +820,10 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
     if (kind_of(file, en) != H5O_TYPE_GROUP) continue;
     H entry(H5Gopen2(file, en.c_str(), H5P_DEFAULT), H5Gclose);
     if (!entry.ok() || class_of(entry.get()) != "SASentry") continue;
+    if (!first_visit(entry.get())) {
+      notes.push_back(path + " " + en + ": a second name of an entry already read; read once");
+      continue;
+    }
     ++entries;
     const std::string where = path + " " + en;
     PlaceValues pv;
@@ -681,6 +836,11 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
       if (kind_of(entry.get(), dn) != H5O_TYPE_GROUP) continue;
       H data(H5Gopen2(entry.get(), dn.c_str(), H5P_DEFAULT), H5Gclose);
       if (!data.ok() || class_of(data.get()) != "SASdata") continue;
+      if (!first_visit(data.get())) {
+        notes.push_back(where + "/" + dn +
+                        ": a second name of a data group already read; read once");
+        continue;
+      }
       auto c = read_data(data.get(), where + "/" + dn, notes);
       if (!c) {
         skipped += (skipped.empty() ? "" : "; ") + c.error().message;
@@ -711,8 +871,14 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
       curves.push_back(std::move(cv));
     }
   }
+  std::string links;
+  if (reading)
+    for (const auto& l : reading->links) {
+      notes.push_back(path + ": external link " + l + " not followed");
+      links += "; external link " + l + " not followed";
+    }
   if (curves.empty()) {
-    if (!skipped.empty()) return Error{path, "", skipped};
+    if (!skipped.empty()) return Error{path, "", skipped + links};
     return file_error(path, entries ? "has no 1-D SASdata group"
                                     : "has no SASentry group (not an NXcanSAS file)");
   }
@@ -733,10 +899,27 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
   quiet();
   if (!has_hdf5_signature(std::string(static_cast<const char*>(data), std::min<size_t>(size, 8))))
     return file_error(name, "is not an HDF5 file");
-  // The library copies the image and releases its copy on close.
+  // The library copies the image and releases its copy on close (with
+  // H5LT_FILE_IMAGE_DONT_RELEASE libhdf5 1.10 loses its own record of it).
   H file(H5LTopen_file_image(const_cast<void*>(data), size, 0), H5Fclose);
   if (!file.ok()) return file_error(name, "cannot be opened as HDF5 (damaged or truncated)");
-  return read_file(file.get(), name, notes);
+  Reading r;
+  struct Scope {
+    explicit Scope(Reading* x) { reading = x; }
+    ~Scope() { reading = nullptr; }
+  } scope(&r);
+  auto curves = read_file(file.get(), name, notes);
+  // A file libhdf5 cannot close cleanly is damaged, whatever it gave.
+  if (H5Fclose(file.release()) < 0)
+    return file_error(name, "the HDF5 library could not close it cleanly (damaged file?)");
+  return curves;
+}
+
+Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
+                                              std::vector<std::string>* notes) {
+  auto bytes = slurp(path, size_t{1} << 31);
+  if (!bytes) return bytes.error();
+  return read_nxcansas_image(bytes->data(), bytes->size(), path, notes);
 }
 
 }  // namespace reducelib::formats
@@ -750,7 +933,7 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
   return write_file(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, c.title, c.run);
+    H e = entry_group(file, rl::files::title_text(c.title), c.run);
     {
       H d = data_group(e.get(), "Q");
       attr_ints(d.get(), "Q_indices", {0});
@@ -775,7 +958,7 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
   return write_file(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, m.title, m.run);
+    H e = entry_group(file, rl::files::title_text(m.title), m.run);
     {
       H d = data_group(e.get(), "Qx,Qy");
       attr_ints(d.get(), "Q_indices", {0, 1});
@@ -795,13 +978,10 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
 
 Result<std::vector<Curve>> read_nxcansas(const std::string& path,
                                          std::vector<std::string>* notes) {
-  quiet();
-  auto bytes = slurp(path, size_t{1} << 31);
-  if (!bytes) return bytes.error();
-  // libhdf5 runs in a child: a damaged file can crash it (docs/bad-inputs.md).
-  return isolated(path, [&](std::vector<std::string>& found) {
-    return read_nxcansas_image(bytes->data(), bytes->size(), path, &found);
-  }, notes);
+  if (auto e = refuse_irregular(path)) return *e;
+  // libhdf5 runs in a worker: a damaged file can crash it (docs/bad-inputs.md).
+  if (in_worker()) return read_nxcansas_here(path, notes);
+  return read_in_worker(Job::NxcansasCurves, path, notes);
 }
 
 }  // namespace reducelib

@@ -34,7 +34,16 @@ Error file_error(const std::string& path, const std::string& what) {
   return Error{path, "", path + ": " + what};
 }
 
-Result<void> publish_with(const std::string& path, const Filler& fill) {
+namespace {
+
+// The folder a new file at path goes into.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The named temporary beside path, for file systems without unnamed files.
+Result<void> publish_named(const std::string& path, const Filler& fill) {
   // The temporary is created like the file itself (0666 less the umask).
   static std::atomic<unsigned> serial{0};
   std::string tmp;
@@ -67,6 +76,35 @@ Result<void> publish_with(const std::string& path, const Filler& fill) {
   return file_error(path, "cannot be created: " + os_error());
 }
 
+}  // namespace
+
+Result<void> publish_with(const std::string& path, const Filler& fill) {
+#ifdef O_TMPFILE
+  // A file without a name until it is complete: a process that dies while
+  // writing it leaves nothing in the folder. fill opens it by its name in
+  // /proc. Where the file system has no such files (NFS), a named temporary.
+  const int fd = ::open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (std::string why = fill(self); !why.empty()) {
+      ::close(fd);
+      return file_error(path, "cannot be written: " + why);
+    }
+    // linkat fails when the name exists: an existing file is never replaced.
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e == EEXIST) return file_error(path, "exists already; not overwritten");
+      errno = e;
+      return file_error(path, "cannot be created: " + os_error());
+    }
+    ::close(fd);
+    return {};
+  }
+#endif
+  return publish_named(path, fill);
+}
+
 Result<void> publish(const std::string& path, std::string_view bytes) {
   return publish_with(path, [&](const std::string& tmp) -> std::string {
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -78,8 +116,22 @@ Result<void> publish(const std::string& path, std::string_view bytes) {
   });
 }
 
+std::optional<Error> refuse_irregular(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return file_error(path, "cannot be opened: " + os_error());
+  if (S_ISREG(st.st_mode)) return std::nullopt;
+  const char* what = S_ISDIR(st.st_mode)    ? "is a directory"
+                     : S_ISFIFO(st.st_mode) ? "is a named pipe (FIFO)"
+                     : S_ISSOCK(st.st_mode) ? "is a socket"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "is a device"
+                                                                   : "is no regular file";
+  return file_error(path, std::string(what) + ", not a file; refused");
+}
+
 Result<std::string> slurp(const std::string& path, size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (auto e = refuse_irregular(path)) return *e;
+  // Non-blocking: a FIFO put in the file's place since does not hang us.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return file_error(path, "cannot be opened: " + os_error());
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

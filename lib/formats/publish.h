@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,17 +14,23 @@ namespace reducelib::formats {
 // An error about a file: the message names it.
 Error file_error(const std::string& path, const std::string& what);
 
-// Writes a new file at path: fill writes it under a temporary name beside
-// it (an empty file created for it) and returns "" or why it failed; the
-// temporary is then linked to the name (which fails when the name exists)
-// and removed. On any failure nothing is left behind.
+// Writes a new file at path: fill writes it under a name it is given (the
+// file has no name of its own yet, or a temporary one beside path) and
+// returns "" or why it failed; the file then gets its name (which fails when
+// the name exists). On any failure, or a crash, nothing is left behind.
 using Filler = std::function<std::string(const std::string& tmp)>;
 Result<void> publish_with(const std::string& path, const Filler& fill);
 
 // The same for bytes in memory.
 Result<void> publish(const std::string& path, std::string_view bytes);
 
-// The whole content of a file, refused when it is larger than max_bytes.
+// Why path is not a file to read (missing, a directory, a FIFO, a device,
+// a socket), or nothing when it is a regular file. Asked by name, before
+// any open: opening a FIFO waits for a writer.
+std::optional<Error> refuse_irregular(const std::string& path);
+
+// The whole content of a file, refused when it is larger than max_bytes or
+// is not a regular file.
 Result<std::string> slurp(const std::string& path, size_t max_bytes);
 
 }  // namespace reducelib::formats

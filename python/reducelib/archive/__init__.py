@@ -132,7 +132,10 @@ def _start(args):
     """The Dask client, and the local cluster when there is no scheduler."""
     import logging
 
-    from distributed import Client, LocalCluster
+    try:
+        from distributed import Client, LocalCluster
+    except ImportError:
+        raise ArchiveError("needs Dask distributed (Debian: python3-distributed)") from None
 
     if args.scheduler or args.scheduler_file:
         return Client(args.scheduler, scheduler_file=args.scheduler_file, timeout=60), None
