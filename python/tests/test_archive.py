@@ -7,6 +7,7 @@ import hashlib
 import json
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -224,24 +225,20 @@ def test_progress_bar_on_a_terminal(tmp_path):
     assert b"12 converted, 0 skipped, 0 failed" in out
 
 
-def test_a_write_cut_short_leaves_only_a_temporary(tmp_path):
-    """What exactly-once rests on: a conversion killed while it writes leaves
-    its temporary, never the output's name."""
-    big = map_file(tmp_path, 13, n=1024)
-    code = "import sys, reducelib; reducelib.convert(sys.argv[1], output=sys.argv[2])"
-    for attempt in range(10):
-        out = tmp_path / ("out%d" % attempt)
-        out.mkdir()
-        p = subprocess.Popen([sys.executable, "-c", code, big, out])
-        while not os.listdir(out) and p.poll() is None:
-            time.sleep(0.0005)
-        p.kill()
-        p.wait()
-        names = os.listdir(out)
-        if names != [os.path.basename(big) + ".h5"]:
-            break  # caught in the middle
-    assert len(names) == 1 and TEMPORARY.search(names[0]), names
-    assert names[0].startswith(os.path.basename(big) + ".h5.tmp")
+def test_a_write_cut_short_leaves_no_output(tmp_path):
+    """What exactly-once rests on: a conversion killed while it writes (here
+    by the file size limit, at 256 KiB of a 1.4 MB output) never leaves the
+    output's name, at most a temporary of the writer (which the run removes)."""
+    big = map_file(tmp_path, 13, n=300)
+    (tmp_path / "out").mkdir()
+    code = ("import signal, sys, reducelib; signal.signal(signal.SIGXFSZ, signal.SIG_DFL); "
+            "reducelib.convert(sys.argv[1], output=sys.argv[2])")
+    limit = 256 << 10
+    r = subprocess.run([sys.executable, "-c", code, big, tmp_path / "out"], timeout=120,
+                       preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+    assert r.returncode == -signal.SIGXFSZ
+    names = os.listdir(tmp_path / "out")
+    assert [n for n in names if not TEMPORARY.search(n)] == [], names
 
 
 def session_left(sid):

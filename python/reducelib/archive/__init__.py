@@ -11,10 +11,11 @@ output (relative to DEST, or null), kind, status ("converted", "skipped" or
 on where the last one stopped; nothing is ever overwritten.
 
 Exactly once: a task converts into the output's own name through the
-library's writers, which write a temporary and link it to the name only when
-complete. A task that Dask runs again after a worker died finds the finished
-output and reports it as done; a temporary left by the dead worker is never
-taken for one and is removed at the end of the run. Only this process writes
+library's writers, which write a file without a name (or a named temporary
+where the file system has none) and link it to the name only when complete.
+A task that Dask runs again after a worker died finds the finished output
+and reports it as done; a temporary left by the dead worker is never taken
+for one and is removed at the end of the run. Only this process writes
 the manifest, one line at a time, flushed, and only for results it holds.
 """
 
