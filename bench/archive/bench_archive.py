@@ -6,11 +6,14 @@ in one run: files per second and the ratios to one worker.
 The tree: 2,000 curves of 150 points and 200 maps of 128 x 128 cells with
 errors, in 20 folders, converted to NXcanSAS. Each round runs every worker
 count once, in a new order each round, into a new DEST; the medians are
-kept. The whole command is timed (the cluster's start included, as a user
-sees it) and, apart, the same command on a tree of one file (the start
-alone), so that the conversion's own rate shows too.
+kept. Two figures: the whole command (the cluster's start and stop
+included, as a user sees it), and the conversion alone: the module's own
+task loop on a cluster of as many workers started beforehand, timed from the
+first task given to the last record noted.
 """
 
+import argparse
+import logging
 import os
 import shutil
 import statistics
@@ -26,6 +29,7 @@ sys.path.insert(0, os.path.join(build, "python"))
 import numpy as np  # noqa: E402
 
 import reducelib  # noqa: E402
+from reducelib import archive  # noqa: E402
 
 WORKERS = [1, 2, 4, 8]
 GEOMETRY = {"X0 cms Beam centre": 48.0, "Y0 cms Beam centre": 48.0,
@@ -51,7 +55,7 @@ def make_tree(src, curves, maps):
     return curves + maps
 
 
-def timed(src, dest, workers):
+def command(src, dest, workers):
     env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"))
     t = time.perf_counter()
     r = subprocess.run([sys.executable, "-m", "reducelib.archive", src, dest, "--to", "nxcansas",
@@ -64,32 +68,50 @@ def timed(src, dest, workers):
     return t
 
 
+def conversion(src, dest, workers):
+    from distributed import Client, LocalCluster
+
+    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                      dashboard_address=None, silence_logs=logging.CRITICAL) as cluster, \
+            Client(cluster) as client:
+        client.run(lambda: __import__("reducelib.archive.task"))
+        queue = [(rel, path, os.path.join(dest, rel + ".h5"))
+                 for rel, path in archive.walk(src, dest, print)]
+        noted = []
+        t = time.perf_counter()
+        archive._convert_on(client, queue, argparse.Namespace(batch=None, to="nxcansas"),
+                            lambda rel, dst, r: noted.append(r["status"]))
+        t = time.perf_counter() - t
+    if noted != ["converted"] * len(queue):
+        sys.exit("conversion failed")
+    shutil.rmtree(dest)
+    return t
+
+
 def main():
     cores = len(os.sched_getaffinity(0))
     print("machine: %d cores (%d usable by this process), load average %.1f %.1f %.1f"
           % ((os.cpu_count() or 0, cores) + os.getloadavg()))
     with tempfile.TemporaryDirectory() as tmp:
-        src, one = os.path.join(tmp, "src"), os.path.join(tmp, "one")
+        src, dest = os.path.join(tmp, "src"), os.path.join(tmp, "dest")
         n = make_tree(src, 2000, 200)
-        make_tree(one, 1, 0)
-        full = {w: [] for w in WORKERS}
-        start = {w: [] for w in WORKERS}
+        whole = {w: [] for w in WORKERS}
+        alone = {w: [] for w in WORKERS}
         for k in range(rounds):
             order = WORKERS[k % len(WORKERS):] + WORKERS[:k % len(WORKERS)]
             for w in order:
-                full[w].append(timed(src, os.path.join(tmp, "dest"), w))
-                start[w].append(timed(one, os.path.join(tmp, "dest"), w))
-    print("%d files (2000 curves, 200 maps of 128 x 128) to NXcanSAS, medians of %d rounds"
-          % (n, rounds))
-    print("%8s %10s %10s %12s %8s %14s %8s" % ("workers", "command s", "start s", "files/s",
-                                              "ratio", "files/s (conv)", "ratio"))
-    base = base_conv = None
+                whole[w].append(command(src, dest, w))
+                alone[w].append(conversion(src, dest, w))
+    print("%d files (2000 curves, 200 maps of 128 x 128) to NXcanSAS, medians of %d rounds; "
+          "load average at the end %.1f" % (n, rounds, os.getloadavg()[0]))
+    print("%8s %10s %10s %8s %14s %10s %8s" % ("workers", "command s", "files/s", "ratio",
+                                              "conversion s", "files/s", "ratio"))
+    base = base_alone = None
     for w in WORKERS:
-        t, s = statistics.median(full[w]), statistics.median(start[w])
-        rate, conv = n / t, n / max(t - s, 1e-9)
-        base, base_conv = base or rate, base_conv or conv
-        print("%8d %10.2f %10.2f %12.0f %8.2f %14.0f %8.2f"
-              % (w, t, s, rate, rate / base, conv, conv / base_conv))
+        t, c = statistics.median(whole[w]), statistics.median(alone[w])
+        base, base_alone = base or n / t, base_alone or n / c
+        print("%8d %10.2f %10.0f %8.2f %14.2f %10.0f %8.2f"
+              % (w, t, n / t, n / t / base, c, n / c, n / c / base_alone))
 
 
 if __name__ == "__main__":
