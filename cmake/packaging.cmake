@@ -5,6 +5,12 @@
 # the file, so every build gives the same bytes).
 set(RL_MAN_PAGES man1/swapin.1 man1/tickwait.1 man1/filedate.1 man1/clockshow.1
   man1/resview.1 man3/reducelib.3)
+# A page per routine, made from the manual by man/generate.py.
+file(GLOB RL_ROUTINE_PAGES RELATIVE ${PROJECT_SOURCE_DIR}/man CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/man/*.3)
+list(REMOVE_ITEM RL_ROUTINE_PAGES reducelib.3)
+list(TRANSFORM RL_ROUTINE_PAGES PREPEND man3/)
+list(APPEND RL_MAN_PAGES ${RL_ROUTINE_PAGES})
 # The converter's page goes with the converter.
 if(TARGET sasconv)
   list(APPEND RL_MAN_PAGES man1/sasconv.1)

@@ -6,6 +6,7 @@
 //   canSAS 1-D XML 1.1 (".xml")   curves out; 1.0 and 1.1 in
 //   ORSO reflectivity (".ort")    curves out and in
 //   plain columns (".txt")        curves out and in; Qx Qy I dI tables in as maps
+//   PDH (laboratory SAXS cameras) curves in
 //
 // Descriptors with a place in a standard go there (with unit conversion);
 // every descriptor, the extra lines and parameters and the history also go
@@ -17,13 +18,14 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reducelib/files.hpp"
 
 namespace reducelib {
 
-enum class Format { Nxcansas, Cansas, Orso, Columns, Curve, Map, Raw, Unknown };
+enum class Format { Nxcansas, Cansas, Orso, Columns, Pdh, Curve, Map, Raw, Unknown };
 
 // The kind of a file, from its content (not its name).
 Format detect(const std::string& path);
@@ -31,12 +33,21 @@ Format detect(const std::string& path);
 // The name an export gets: the input name with the format's suffix added.
 std::string export_suffix(Format to);  // ".h5", ".xml", ".ort", ".txt"
 
-// Exports to a new file at path.
+// Exports to a new file at path. I is stated in the unit the curve or map
+// records among its extra lines ("I unit: 1/cm", as an import or
+// ConvertOptions::intensity_unit puts it there), else as "arbitrary": a
+// suite curve does not say whether it is on an absolute scale. A
+// reflectivity is dimensionless (NXcanSAS, whose list has no such unit,
+// says "arbitrary").
 Result<void> write_nxcansas(const Curve& curve, const std::string& path);
 Result<void> write_nxcansas(const Map& map, const std::string& path);
 Result<void> write_cansas(const Curve& curve, const std::string& path);
 Result<void> write_orso(const Curve& curve, const std::string& path);
 Result<void> write_columns(const Curve& curve, const std::string& path);
+
+// True for the units an export may state for I (NXcanSAS's list: "1/cm",
+// "1/m", "m2/g", "cm2/g", "arbitrary").
+bool is_intensity_unit(std::string_view unit);
 
 // Imports: one curve per entry (SASentry / SASdata, ORSO dataset). Notes
 // (missing errors written as 0, dropped non-finite points, ...) are added
@@ -49,6 +60,13 @@ Result<std::vector<Curve>> read_orso(const std::string& path,
                                      std::vector<std::string>* notes = nullptr);
 Result<std::vector<Curve>> read_columns(const std::string& path,
                                         std::vector<std::string>* notes = nullptr);
+// A PDH file: Q in the unit its XML part states (1/nm when it states none,
+// with a note), I as the file gives it unless its unit is a cross-section
+// per volume; the distance, wavelength, temperature and concentration of
+// the XML part as descriptors 5, 6, 21 and 8; the keywords line and the
+// intensity unit ("I unit: u_m^-2") as extra lines; no run.
+Result<std::vector<Curve>> read_pdh(const std::string& path,
+                                    std::vector<std::string>* notes = nullptr);
 
 // Imports of 2-D data as suite maps: one per 2-D SASdata group of an
 // NXcanSAS file, and the one map of a Qx Qy I [dI] column table. I and its
@@ -73,6 +91,7 @@ struct ConvertOptions {
                         // directory; or, for one export, the file itself
   int32_t run = 0;      // import: run of the curves or maps written (0: the file's own)
   int32_t ext = 1;      // import: first extension tried
+  std::string intensity_unit;  // export: the unit of I (see write_nxcansas); "" as there
   int jobs = 1;         // convert_all: files converted at once, each in a worker
                         // process (0: as many as the cores this process may use)
 };

@@ -12,8 +12,10 @@
 #include <memory>
 #include <tuple>
 
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/metadata.h"
 #include "formats/text.h"
+#include "formats/units.h"
 #include "reducelib/formats.hpp"
 #include "text/field.h"
 
@@ -367,17 +369,20 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   xmlNodePtr root = w.root();
   xmlNodePtr entry = w.node(root, "SASentry");
   Writer::attr(entry, "name", curve_name(c.run, c.ext, c.reflectometry));
-  w.text(entry, "Title", c.title);
+  w.text(entry, "Title", rl::files::title_text(c.title));
   w.text(entry, "Run", std::to_string(c.run));
 
   xmlNodePtr data = w.node(entry, "SASdata");
   const std::vector<float> dq = qdev_of(c);
   const bool with_dq = !dq.empty();
+  // canSAS's word for a dimensionless value is "none".
+  const std::string unit =
+      c.reflectometry ? "none" : stated_intensity_unit(c.extra_lines);
   for (size_t k = 0; k < c.q.size(); ++k) {
     xmlNodePtr row = w.node(data, "Idata");
     w.number(row, "Q", c.q[k], "1/A");
-    w.number(row, "I", c.i[k], "1/cm");
-    w.number(row, "Idev", c.di[k], "1/cm");
+    w.number(row, "I", c.i[k], unit.c_str());
+    w.number(row, "Idev", c.di[k], unit.c_str());
     if (with_dq) w.number(row, "Qdev", dq[k], "1/A");
   }
 
@@ -400,7 +405,7 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   };
 
   xmlNodePtr sample = w.node(entry, "SASsample");
-  w.text(sample, "ID", std::string(rl::trimmed(c.title)));
+  w.text(sample, "ID", rl::files::title_text(c.title));
   put(sample, "thickness", 23);
   put(sample, "transmission", 22);
   put(sample, "temperature", 21);
@@ -428,7 +433,8 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   // Every descriptor and note, for the way back.
   xmlNodePtr proc = w.node(entry, "SASprocess");
   w.text(proc, "name", "reducelib");
-  if (!rl::is_blank(c.history.date)) w.text(proc, "date", c.history.date);
+  // ISO 8601; the suite's own text of the date travels in the notes.
+  if (auto date = iso_date(c.history.date)) w.text(proc, "date", *date);
   for (const auto& t : ff.terms) {
     xmlNodePtr n = w.text(proc, "term", t.value);
     Writer::attr(n, "name", t.name);
@@ -552,7 +558,9 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
         if (p.has_di && without_idev)
           notes->push_back(where + ": " + std::to_string(without_idev) +
                            " point(s) without Idev: written as 0");
-        if (!kept.empty()) notes->push_back(where + ": I in \"" + kept.front() + "\", kept as it is");
+        // Our own exports state the unit the curve had: nothing to say.
+        if (!kept.empty() && !ours)
+          notes->push_back(where + ": I in \"" + kept.front() + "\", kept as it is");
       }
       if (c.q.empty() && !ours) {
         if (notes) notes->push_back(where + ": no point: no curve");

@@ -1,9 +1,11 @@
 // The descriptor table of the standard places and the free-form encoding.
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/metadata.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,7 @@ FreeForm encode_common(const T& x, bool reflectometry, bool with_title_run, size
   f.notes.push_back(note("mode", reflectometry ? "reflectometry" : "SANS"));
   f.notes.push_back(note("instrument", x.instrument));
   if (with_title_run) {
-    f.notes.push_back(note("title", x.title));
+    f.notes.push_back(note("title", rl::files::title_text(x.title)));
     f.notes.push_back(note("run", std::to_string(x.run)));
   }
   f.notes.push_back(note("history program", x.history.program));
@@ -141,6 +143,41 @@ std::string unit_word(std::string_view name) {
     i = j;
   }
   return "none";
+}
+
+std::string iso_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char b[40];
+  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string s = b;
+  // ISO 8601's extended form of the offset: +hh:mm.
+  if (s.size() >= 5) s.insert(s.size() - 2, ":");
+  return s;
+}
+
+std::optional<std::string> iso_date(std::string_view d) {
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (d.size() != 20 || d[2] != '-' || d[6] != '-' || d[11] != ' ') return std::nullopt;
+  int month = 0;
+  for (int m = 0; m < 12; ++m)
+    if (d.substr(3, 3) == kMonths[m]) month = m + 1;
+  if (!month) return std::nullopt;
+  auto digits = [&](size_t at, size_t n) {
+    for (size_t k = at; k < at + n; ++k)
+      if (d[k] < '0' || d[k] > '9') return false;
+    return true;
+  };
+  const bool day_ok = (d[0] == ' ' || (d[0] >= '0' && d[0] <= '9')) && digits(1, 1);
+  if (!day_ok || !digits(7, 4) || !digits(12, 2) || !digits(15, 2) || !digits(18, 2) ||
+      d[14] != ':' || d[17] != ':')
+    return std::nullopt;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4s-%02d-%c%c%s", d.data() + 7, month, d[0] == ' ' ? '0' : d[0],
+                d[1], "T");
+  return std::string(buf) + std::string(d.substr(12, 8));
 }
 
 std::string float_text(float v) {

@@ -5,6 +5,7 @@
 // canSAS_class (NX_class when that is missing), refuses every dataset
 // larger than kMaxValues before reading it, and keeps HDF5's own error
 // printing off the terminal.
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/nxcansas.h"
 
 #include <hdf5.h>
@@ -25,6 +26,7 @@
 #include "formats/isolate.h"
 #include "formats/metadata.h"
 #include "formats/publish.h"
+#include "formats/units.h"
 #include "reducelib/formats.hpp"
 
 namespace reducelib::formats {
@@ -144,7 +146,9 @@ void number(hid_t parent, const char* name, double value, const char* unit) {
                        H5P_DEFAULT)),
       H5Dclose);
   check_status(H5Dwrite(d.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, &value));
-  if (unit && std::strcmp(unit, "none") != 0) attr_text(d.get(), "units", unit);
+  // The definition's spelling: "A" is the ampere there.
+  if (unit && std::strcmp(unit, "none") != 0)
+    attr_text(d.get(), "units", std::strcmp(unit, "A") == 0 ? "angstrom" : unit);
 }
 
 // Single-precision values as the suite holds them, of shape dims.
@@ -194,16 +198,17 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
     {
       H col = group(inst.get(), "sascollimation01", "NXcollimator", "SAScollimation");
       fields(col.get(), Group::Collimation);
-      for (Group a : {Group::SourceAperture, Group::SampleAperture}) {
-        bool any = false;
-        for (const auto& [p, v] : set) any = any || p->group == a;
-        if (!any) continue;
-        const std::string name = std::string("sasaperture_") + aperture_name(a);
-        H ap = group(col.get(), name.c_str(), "NXaperture", "SASaperture");
-        attr_text(ap.get(), "name", aperture_name(a));
-        text_dataset(ap.get(), "shape", "slit");
-        fields(ap.get(), a);
-      }
+    }
+    // Apertures belong to the instrument in the definition.
+    for (Group a : {Group::SourceAperture, Group::SampleAperture}) {
+      bool any = false;
+      for (const auto& [p, v] : set) any = any || p->group == a;
+      if (!any) continue;
+      const std::string name = std::string("sasaperture_") + aperture_name(a);
+      H ap = group(inst.get(), name.c_str(), "NXaperture", "SASaperture");
+      attr_text(ap.get(), "name", aperture_name(a));
+      text_dataset(ap.get(), "shape", "slit");
+      fields(ap.get(), a);
     }
     {
       H det = group(inst.get(), "sasdetector01", "NXdetector", "SASdetector");
@@ -213,13 +218,16 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
   }
   {
     H sample = group(entry, "sassample", "NXsample", "SASsample");
-    text_dataset(sample.get(), "ID", x.title);
+    text_dataset(sample.get(), "name", rl::files::title_text(x.title));
+    // canSAS XML's name of it, which readers of the first NXcanSAS files take.
+    text_dataset(sample.get(), "ID", rl::files::title_text(x.title));
     fields(sample.get(), Group::Sample);
   }
   {
     H proc = group(entry, "sasprocess01", "NXprocess", "SASprocess");
     text_dataset(proc.get(), "name", "reducelib");
-    text_dataset(proc.get(), "date", x.history.date);
+    // ISO 8601; the suite's own text travels in the notes.
+    if (auto date = iso_date(x.history.date)) text_dataset(proc.get(), "date", *date);
     if (!mask_name.empty()) text_dataset(proc.get(), "mask_file", mask_name);
     for (size_t k = 0; k < f.terms.size(); ++k) {
       const auto& t = f.terms[k];
@@ -229,14 +237,19 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
     }
   }
   {
-    H note = group(entry, "sasnote", "NXnote", "SASnote");
+    H note = group(entry, "sasnote", "NXcollection", "SASnote");
     for (size_t k = 0; k < f.notes.size(); ++k)
       text_dataset(note.get(), numbered("note", k + 1, 3).c_str(), f.notes[k]);
   }
 }
 
-H entry_group(hid_t file, const std::string& title, int32_t run) {
+// The file's own attributes (NXroot) and its one entry.
+H entry_group(hid_t file, const std::string& path, const std::string& title, int32_t run) {
+  attr_text(file, "NX_class", "NXroot");
   attr_text(file, "default", "sasentry01");
+  const size_t slash = path.find_last_of('/');
+  attr_text(file, "file_name", slash == std::string::npos ? path : path.substr(slash + 1));
+  attr_text(file, "file_time", iso_now());
   attr_text(file, "creator", "reducelib");
   H e = group(file, "sasentry01", "NXentry", "SASentry");
   attr_text(e.get(), "version", "1.1");
@@ -247,10 +260,21 @@ H entry_group(hid_t file, const std::string& title, int32_t run) {
   return e;
 }
 
-H data_group(hid_t entry, const char* axes) {
+// The data group, with the mask the definition requires: a suite file has
+// no mask of its cells, so none is excluded (all false, I's shape).
+H data_group(hid_t entry, const char* axes, const std::vector<hsize_t>& dims) {
   H g = group(entry, "sasdata01", "NXdata", "SASdata");
   attr_text(g.get(), "signal", "I");
   attr_text(g.get(), "I_axes", axes);
+  attr_text(g.get(), "mask", "Mask");
+  size_t n = 1;
+  for (hsize_t k : dims) n *= static_cast<size_t>(k);
+  const std::vector<int8_t> none(n, 0);
+  H space(check(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr)), H5Sclose);
+  H d(check(H5Dcreate2(g.get(), "Mask", H5T_STD_I8LE, space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                       H5P_DEFAULT)),
+      H5Dclose);
+  check_status(H5Dwrite(d.get(), H5T_NATIVE_INT8, H5S_ALL, H5S_ALL, H5P_DEFAULT, none.data()));
   return g;
 }
 
@@ -360,6 +384,17 @@ Result<void> write_file(const std::string& path, size_t size, F fill) {
   } catch (const WriteFailed&) {
     return file_error(path, "cannot be written: the HDF5 library could not write it");
   }
+}
+
+// Q and its resolution in the definition's spelling of 1/A.
+constexpr const char* kQUnit = "1/angstrom";
+
+// |Q| of each cell from its components.
+std::vector<float> q_modulus(const std::vector<float>& qx, const std::vector<float>& qy) {
+  std::vector<float> q(qx.size());
+  for (size_t k = 0; k < q.size(); ++k)
+    q[k] = static_cast<float>(std::sqrt(double(qx[k]) * qx[k] + double(qy[k]) * qy[k]));
+  return q;
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
@@ -757,7 +792,10 @@ std::string uncertainty_name(hid_t data, hid_t di) {
 }
 
 // Turns one SASdata group into a curve.
-Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::string>& notes) {
+// unit: what I is in, as the file states it (a note for it is the
+// caller's: an export of our own restates the unit its curve had).
+Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::string>& notes,
+                        IntensityUnit& unit) {
   auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
   const std::string signal = read_attr_text(data, "signal").value_or("I");
   std::string axes = read_attr_text(data, "I_axes").value_or("Q");
@@ -782,14 +820,12 @@ Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::s
   if (qunit.empty()) {
     notes.push_back(where + ": Q has no units; taken as 1/A");
   } else {
-    auto f = q_to_inverse_angstrom(qunit);
+    auto f = q_unit_factor(qunit);
     if (!f) return fail(f.error().message);
     qf = *f;
   }
-  std::string kept;
-  auto ifac = intensity_factor(read_attr_text(di.get(), "units").value_or(""), &kept);
-  if (!ifac) return fail(ifac.error().message);
-  if (!kept.empty()) notes.push_back(where + ": intensity in \"" + kept + "\", kept as it is");
+  unit = intensity_unit(read_attr_text(di.get(), "units").value_or(""));
+  const double ifac = unit.factor;
   const std::string ename = uncertainty_name(data, di.get());
   std::vector<double> ev;
   H de = open_dataset(data, ename);
@@ -807,8 +843,8 @@ Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::s
   size_t dropped = 0;
   for (size_t k = 0; k < iv->size(); ++k) {
     const float q = static_cast<float>((*qv)[k] * qf);
-    const float i = static_cast<float>((*iv)[k] * *ifac);
-    const float e = ev.empty() ? 0.0f : static_cast<float>(ev[k] * *ifac);
+    const float i = static_cast<float>((*iv)[k] * ifac);
+    const float e = ev.empty() ? 0.0f : static_cast<float>(ev[k] * ifac);
     if (!std::isfinite(q) || !std::isfinite(i) || !std::isfinite(e)) {
       ++dropped;
       continue;
@@ -841,7 +877,7 @@ Result<double> q_factor(hid_t d, const std::string& where, const std::string& na
     notes.push_back(where + ": " + name + " has no units; taken as 1/A");
     return 1.0;
   }
-  return q_to_inverse_angstrom(u);
+  return q_unit_factor(u);
 }
 
 // Cells of the mask dataset that are true (excluded); -1 and *why when it
@@ -876,8 +912,9 @@ long masked_cells(hid_t d, size_t cells, std::string* why) {
 // Turns one SASdata group of 2-D data (I of shape rows y, columns x) into a
 // map: cell x + y nx is element [y][x], its Q from datasets Qx and Qy, or
 // from the first two planes of a Q of shape (2 or 3, rows, columns).
+// unit: what I is in, as the file states it (the note is the caller's).
 Result<MapData> read_map_data(hid_t data, const std::string& where,
-                              std::vector<std::string>& notes) {
+                              std::vector<std::string>& notes, IntensityUnit& unit) {
   auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
   const std::string signal = read_attr_text(data, "signal").value_or("I");
   H di = open_dataset(data, signal);
@@ -931,16 +968,9 @@ Result<MapData> read_map_data(hid_t data, const std::string& where,
     for (auto* v : {&g.qx, &g.qy})
       for (double& x : *v) x *= *f;
   }
-  std::string kept;
-  const std::string iunit =
-      read_attr_text(di.get(), "units").value_or(read_attr_text(di.get(), "unit").value_or(""));
-  auto ifac = intensity_factor(iunit, &kept);
-  if (!ifac) {
-    notes.push_back(where + ": intensity in \"" + iunit + "\", kept as it is");
-    ifac = 1.0;
-  } else if (!kept.empty()) {
-    notes.push_back(where + ": intensity in \"" + kept + "\", kept as it is");
-  }
+  unit = intensity_unit(
+      read_attr_text(di.get(), "units").value_or(read_attr_text(di.get(), "unit").value_or("")));
+  const double ifac = unit.factor;
   const std::string ename = uncertainty_name(data, di.get());
   H de = open_dataset(data, ename);
   std::vector<double> ev;
@@ -967,8 +997,8 @@ Result<MapData> read_map_data(hid_t data, const std::string& where,
   if (!ev.empty()) m.errors.resize(cells);
   size_t bad = 0;
   for (size_t k = 0; k < cells; ++k) {
-    m.data[k] = static_cast<float>((*iv)[k] * *ifac);
-    if (!ev.empty()) m.errors[k] = static_cast<float>(ev[k] * *ifac);
+    m.data[k] = static_cast<float>((*iv)[k] * ifac);
+    if (!ev.empty()) m.errors[k] = static_cast<float>(ev[k] * ifac);
     bad += !std::isfinite(m.data[k]) || (!ev.empty() && !std::isfinite(m.errors[k]));
   }
   if (bad)
@@ -1008,10 +1038,24 @@ void fit_records(T& x, const std::string& where, std::vector<std::string>& notes
   if (x.instrument.size() > 3) x.instrument.resize(3);
 }
 
+// A foreign file's intensity unit: named when the values are kept as they
+// are, and carried in an extra line so that an export states it again.
+template <class T>
+void foreign_unit(T& x, const IntensityUnit& unit, const std::string& where,
+                  std::vector<std::string>& notes, size_t most_lines) {
+  if (unit.kind != IntensityKind::Absolute)
+    notes.push_back(where + ": intensity in \"" +
+                    (unit.text.empty() ? std::string("no unit stated") : unit.text) +
+                    "\", kept as it is");
+  if (auto line = intensity_line(unit); line && x.extra_lines.size() < most_lines)
+    x.extra_lines.push_back(*line);
+}
+
 // One data group as a curve.
 Result<Curve> take(hid_t data, const EntryRecords& e, const std::string& where,
                    std::vector<std::string>& notes, const std::string& path, Curve*) {
-  auto c = read_data(data, where, notes);
+  IntensityUnit unit;
+  auto c = read_data(data, where, notes, unit);
   if (!c) return c;
   Curve& cv = *c;
   take_records(cv, e);
@@ -1021,6 +1065,7 @@ Result<Curve> take(hid_t data, const EntryRecords& e, const std::string& where,
     static const std::vector<std::string> kNames(std::begin(rl::curve::kSansNames),
                                                  std::end(rl::curve::kSansNames));
     cv.descriptors = from_places(e.pv, false, kNames);
+    foreign_unit(cv, unit, where, notes, 10);
   }
   fit_records(cv, where, notes);
   return c;
@@ -1029,7 +1074,8 @@ Result<Curve> take(hid_t data, const EntryRecords& e, const std::string& where,
 // One data group as a map, its geometry from the standard places or the grid.
 Result<Map> take(hid_t data, const EntryRecords& e, const std::string& where,
                  std::vector<std::string>& notes, const std::string& path, Map*) {
-  auto d = read_map_data(data, where, notes);
+  IntensityUnit unit;
+  auto d = read_map_data(data, where, notes, unit);
   if (!d) return d.error();
   Map& m = d->map;
   take_records(m, e);
@@ -1037,6 +1083,7 @@ Result<Map> take(hid_t data, const EntryRecords& e, const std::string& where,
   if (!decode(e.f, m, &problem)) {
     if (!problem.empty()) return file_error(path, problem);
     m.descriptors = from_places(e.pv, false, map_names());
+    foreign_unit(m, unit, where, notes, 512);
   }
   fit_records(m, where, notes);
   if (auto g = place_geometry(m, d->grid, where, notes); !g) return g.error();
@@ -1169,18 +1216,22 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
   if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
+  // A reflectivity is a ratio, which the definition's list of I units does
+  // not hold: it is stated as arbitrary (the ORSO export says what it is).
+  const std::string unit =
+      c.reflectometry ? "arbitrary" : stated_intensity_unit(c.extra_lines);
   return write_file(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, c.title, c.run);
+    H e = entry_group(file, path, rl::files::title_text(c.title), c.run);
     {
-      H d = data_group(e.get(), "Q");
-      attr_ints(d.get(), "Q_indices", {0});
       const std::vector<hsize_t> n = {c.q.size()};
-      H q = floats(d.get(), "Q", n, c.q.data(), "1/A");
+      H d = data_group(e.get(), "Q", n);
+      attr_ints(d.get(), "Q_indices", {0});
+      H q = floats(d.get(), "Q", n, c.q.data(), kQUnit);
       if (!qdev.empty()) attr_text(q.get(), "resolutions", "Qdev");
-      H i = floats(d.get(), "I", n, c.i.data(), "1/cm");
+      H i = floats(d.get(), "I", n, c.i.data(), unit.c_str());
       attr_text(i.get(), "uncertainties", "Idev");
-      floats(d.get(), "Idev", n, c.di.data(), "1/cm");
-      if (!qdev.empty()) floats(d.get(), "Qdev", n, qdev.data(), "1/A");
+      floats(d.get(), "Idev", n, c.di.data(), unit.c_str());
+      if (!qdev.empty()) floats(d.get(), "Qdev", n, qdev.data(), kQUnit);
     }
     metadata(e.get(), c, encode(c, false), "");
   });
@@ -1195,19 +1246,23 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
   return write_file(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, m.title, m.run);
+    H e = entry_group(file, path, rl::files::title_text(m.title), m.run);
     {
-      H d = data_group(e.get(), "Qx,Qy");
-      attr_ints(d.get(), "Q_indices", {0, 1});
       // Rows are y, columns x: element [y][x] is cell x + y * nx.
       const std::vector<hsize_t> dims = {static_cast<hsize_t>(m.ny), static_cast<hsize_t>(m.nx)};
-      H i = floats(d.get(), "I", dims, m.data.data(), "1/cm");
+      // The definition's 2-D form: both axes of I are Q, a Q of I's shape
+      // (|Q| of each cell), with its components Qx and Qy beside it.
+      H d = data_group(e.get(), "Q,Q", dims);
+      attr_ints(d.get(), "Q_indices", {0, 1});
+      const std::string unit = stated_intensity_unit(m.extra_lines);
+      H i = floats(d.get(), "I", dims, m.data.data(), unit.c_str());
       if (!m.errors.empty()) {
         attr_text(i.get(), "uncertainties", "Idev");
-        floats(d.get(), "Idev", dims, m.errors.data(), "1/cm");
+        floats(d.get(), "Idev", dims, m.errors.data(), unit.c_str());
       }
-      floats(d.get(), "Qx", dims, q->first.data(), "1/A");
-      floats(d.get(), "Qy", dims, q->second.data(), "1/A");
+      floats(d.get(), "Q", dims, q_modulus(q->first, q->second).data(), kQUnit);
+      floats(d.get(), "Qx", dims, q->first.data(), kQUnit);
+      floats(d.get(), "Qy", dims, q->second.data(), kQUnit);
     }
     metadata(e.get(), m, encode(m, false), mask);
   });

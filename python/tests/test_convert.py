@@ -116,3 +116,21 @@ def test_foreign_grid_comes_in_as_rows_and_columns(tmp_path):
     np.testing.assert_array_equal(got.data, i.astype(np.float32))
     assert any("derived from its Qx-Qy grid" in n for n in notes), notes
     assert got.descriptors["mm detector x pixel size"] > 0
+
+
+@needs
+def test_intensity_unit_stated_only_when_known(tmp_path):
+    # A suite curve claims no scale: "arbitrary", unless the caller says.
+    h5py = pytest.importorskip("h5py")
+    q = np.linspace(0.01, 0.3, 10)
+    src = reducelib.write_curve(reducelib.Curve(q, q, q, run=8), tmp_path)
+    plain = reducelib.convert(src, to="nxcansas", output=tmp_path / "plain.h5")[0]
+    absolute = reducelib.convert(src, to="nxcansas", output=tmp_path / "abs.h5", intensity_unit="1/cm")[0]
+    for path, unit in ((plain, "arbitrary"), (absolute, "1/cm")):
+        with h5py.File(path) as f:
+            assert f["sasentry01/sasdata01/I"].attrs["units"] == unit
+    with pytest.raises(ValueError):
+        reducelib.convert(src, to="nxcansas", output=tmp_path / "x.h5", intensity_unit="counts")
+    refl = reducelib.write_curve(reducelib.Curve(q, q, q, run=9, reflectometry=True), tmp_path)
+    with pytest.raises(reducelib.FileError, match="dimensionless"):
+        reducelib.convert(refl, to="orso", intensity_unit="1/cm")

@@ -41,27 +41,35 @@ def variant(kind, src, out):
             f.attrs[k] = v
         e, d = data_group(f)
         qx, qy = d["Qx"][()], d["Qy"][()]
-        if kind in ("nxdl", "masked"):
-            # The definition's 2-D form: I_axes "Q,Q", |Q| beside Qx, Qy, a mask.
-            d.attrs["I_axes"] = "Q,Q"
-            d.create_dataset("Q", data=np.hypot(qx, qy)).attrs["units"] = "1/angstrom"
+        if kind == "legacy":
+            # The export's earlier form: I_axes "Qx,Qy", no |Q|, no mask, "1/A".
+            d.attrs["I_axes"] = "Qx,Qy"
+            for n in ("Q", "Mask"):
+                if n in d:
+                    del d[n]
+            del d.attrs["mask"]
             for n in ("Qx", "Qy"):
-                d[n].attrs["units"] = "1/angstrom"
+                d[n].attrs["units"] = "1/A"
+        elif kind == "masked":
             m = np.zeros(qx.shape, dtype=bool)
-            if kind == "masked":
-                m[0, :3] = True
-                m[-1, -1] = True
+            m[0, :3] = True
+            m[-1, -1] = True
+            if "Mask" in d:
+                del d["Mask"]
             d.create_dataset("Mask", data=m)
             d.attrs["mask"] = "Mask"
         elif kind == "planes":
             # No Qx, Qy datasets: Q of shape (3, rows, columns), nm^-1.
-            del d["Qx"], d["Qy"]
+            for n in ("Qx", "Qy", "Q"):
+                if n in d:
+                    del d[n]
             d.attrs["I_axes"] = "Q,Q"
             q = d.create_dataset("Q", data=np.stack([qx, qy, 0 * qx]) * 10)
             q.attrs["units"] = "1/nm"
         elif kind == "modulus":
             del d["Qx"], d["Qy"]
-            d.create_dataset("Q", data=np.hypot(qx, qy)).attrs["units"] = "1/angstrom"
+            if "Q" not in d:
+                d.create_dataset("Q", data=np.hypot(qx, qy)).attrs["units"] = "1/angstrom"
         elif kind == "foreign":
             # Only the standard places: no notes, no terms of ours.
             drop(e, ("SASnote", "SASprocess"))

@@ -54,12 +54,12 @@ while IFS='|' read -r kind want same text; do
   fi
   check_eq "$kind: status" "$want" "$got"
 done <<'CASES'
-nxdl|0|same|
+legacy|0|same|
 masked|0|same|4 of 84 cells masked in the file; written with their values and errors (a suite map has no mask)
 planes|0|same|
-foreign|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|
-movedcentre|0|4.1000 1.7000 2.5000 6.0000 5.0000 7.5000|Qx, Qy of cell (11, 6) lie 2 pixels from where the file's geometry puts the cell; its geometry kept
-centreless|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|no complete geometry in the file; derived from its Qx-Qy grid: beam centre 3.1000, 1.7000 cm, pixel sizes 5.0000 x 7.5000 mm, with the file's distance 2.5000 m and wavelength 6.0000 A; every cell within 4e-07 pixels of it
+foreign|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is
+movedcentre|0|4.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is|Qx, Qy of cell (11, 6) lie 2 pixels from where the file's geometry puts the cell; its geometry kept
+centreless|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is|no complete geometry in the file; derived from its Qx-Qy grid: beam centre 3.1000, 1.7000 cm, pixel sizes 5.0000 x 7.5000 mm, with the file's distance 2.5000 m and wavelength 6.0000 A; every cell within 4e-07 pixels of it
 scrambled|1|-|Qx, Qy are not a detector grid: neither regular in Q, nor a flat detector's at the file's distance and wavelength: cell (5, 2) lies 0.198 pixels off the even grid through the others
 modulus|1|-|has Q of I's shape (|Q|) but no Qx and Qy datasets: the direction of each cell's Q is missing
 onedee|1|-|holds 1-D data; only 2-D data become a map (a 1-D entry becomes a curve with --to curve)
@@ -97,13 +97,15 @@ check_eq "33837: the file's Q and cells again" same \
   "$($PY "$F" sameq "$data/33837rear_2D_1.75_16.5_NXcanSAS_v3.h5" t000005.002.h5)"
 # Their values differ in the last digits the table prints; the errors of
 # the cells without counts differ (0 in one, 1E+06 in the other): I alone,
-# the first 22500 / 8 lines.
+# the first 22500 / 8 lines of cells.
+cells() { grep -E '^( +-?[0-9]\.[0-9]{3}E[-+][0-9]{2})+$' "$1"; }
 check_eq "the table and the NXcanSAS file of one measurement give the same cells" "same" \
-  "$(paste -d' ' <(grep -v '!' t000005.002 | sed 1,5d) <(grep -v '!' t000005.003 | sed 1,5d) |
+  "$(paste -d' ' <(cells t000005.002) <(cells t000005.003) |
      awk 'NR <= 2813 { n = NF / 2; for (k = 1; k <= n; ++k) { d = $k - $(k + n); if (d < 0) d = -d; if (d > 2e-3 * ($k < 0 ? -$k : $k) + 1e-30) bad++ } }
           END { print (NR > 5000 && !bad) ? "same" : bad " cells differ" }')"
 "$M" read 5 1 > rb.txt
-check_eq "detmap reads SasView's 14250 as a map" "ierr=0 isize= 0 32 0 160 160 1" "$(head -1 rb.txt)"
+check_eq "detmap reads SasView's 14250 as a map" "ierr=0 isize= 1 32 0 160 160 1" "$(head -1 rb.txt)"
+check_eq "its unit of I, in an extra line for an export to state again" "text1 I unit: 1/cm" "$(grep '^text1 ' rb.txt)"
 check_eq "its title" "title=High C high V 63, 900oC, 10h 1.65T_SANS" "$(sed -n 2p rb.txt)"
 # A 2-D table is said to be one when a curve is asked for.
 mkdir curve

@@ -123,6 +123,11 @@ check_eq "Python caller" "/usr/lib/python3/dist-packages/reducelib/__init__.py 5
 check_eq "a tool of the packages runs" "yes" \
   "$(echo g001234.001 | /usr/bin/filedate | grep -Eq 'filename : +[0-9]{1,2}-[A-Z][a-z]{2}-[0-9]{4} ' && echo yes)"
 
+# The routines' pages, as man finds them once the packages are installed.
+for r in qcurv detmap; do
+  check_eq "man $r from the packages" yes "$(MANWIDTH=80 man "$r" 2>/dev/null | grep -q '^SYNOPSIS' && echo yes)"
+done
+
 # NXcanSAS out and back through the packages' tools and worker.
 mkdir nx && cp g001234.001 nx/
 (cd nx && /usr/bin/sasconv --to nxcansas g001234.001 && /usr/bin/sasconv --to curve --run 4321 g001234.001.h5) > nx.log 2>&1

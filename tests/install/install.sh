@@ -62,7 +62,7 @@ check_eq "C++ example doubles the intensities" "  2.000000E+02   2.000000E-01" \
   "$(sed -n 41p g001234.002 | cut -c16-44)"
 check_eq "C++ example title" "x2 driver curve" "$(sed -n 1p g001234.002 | cut -c1-15)"
 ../example/build/scale missing.001 > out.txt 2>&1
-check_eq "C++ example reports a refusal" "1| No data found for run     0  ext.   0" "$?|$(cat out.txt)"
+check_eq "C++ example reports a refusal" "1|missing.001: no such file; check the name and the folder it is read from" "$?|$(cat out.txt)"
 cd ..
 
 # The README's lines: its Fortran program and the C++ example through
