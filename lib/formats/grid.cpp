@@ -130,7 +130,8 @@ Result<void> place_geometry(Map& m, const QGrid& g, const std::string& where,
   auto d = [&](int e) { return static_cast<double>(descriptor(m.descriptors, e)); };
   // Pixel sizes, distance and wavelength of no detector are not taken.
   bool complete = true;
-  for (int e : kGeometry) complete = complete && (e <= 3 ? d(e) != 0 : d(e) > 0) && std::isfinite(d(e));
+  for (int e : kGeometry)
+    complete = complete && (e <= 3 ? d(e) != 0 : d(e) > 0) && std::isfinite(d(e));
   for (size_t k = 0; k < g.qx.size(); ++k)
     if (!std::isfinite(g.qx[k]) || !std::isfinite(g.qy[k]))
       return refuse("Qx or Qy of cell " + cell_text(g, k) + " is not a finite number");

@@ -936,7 +936,8 @@ Result<MapData> read_map_data(hid_t data, const std::string& where,
   g.ny = m.ny;
   H dx = open_dataset(data, "Qx"), dy = open_dataset(data, "Qy");
   if (dx.ok() && dy.ok()) {
-    for (auto [d, name, v] : {std::tuple{dx.get(), "Qx", &g.qx}, std::tuple{dy.get(), "Qy", &g.qy}}) {
+    for (auto [d, name, v] :
+         {std::tuple{dx.get(), "Qx", &g.qx}, std::tuple{dy.get(), "Qy", &g.qy}}) {
       auto q = read_values(d, name, &shape);
       if (!q) return fail(q.error().message);
       if (shape != ishape) return fail(std::string(name) + " is not of I's shape");

@@ -126,8 +126,9 @@ Result<std::vector<Map>> read_columns_map(const std::string& path,
     return file_error(path, "holds NUL bytes: not a text file of columns");
   const Table t = table_of(*bytes);
   if (!is_2d_table(*bytes))
-    return file_error(path, "is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and it does not "
-                            "have three or four columns whose first two are both signed");
+    return file_error(path, "is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and "
+                            "it does not have three or four columns whose first two are both "
+                            "signed");
   const auto names = names_of(t);
   const size_t n = t.rows.size();
   std::vector<std::string> found;

@@ -341,7 +341,8 @@ Map full_map(bool errors) {
     m.data.push_back(c % 7 + 100.0f * (c / 7) + std::ldexp(1.0f, -20));
     if (errors) m.errors.push_back(0.5f + c);
   }
-  for (int k = 0; k < 128; ++k) m.descriptors.push_back({"parameter " + std::to_string(k + 1), 0.5f * k});
+  for (int k = 0; k < 128; ++k)
+    m.descriptors.push_back({"parameter " + std::to_string(k + 1), 0.5f * k});
   for (auto [e, v] : {std::pair{2, 1.7f}, {3, 1.1f}, {5, 3.0f}, {6, 8.0f}, {18, 5.0f}, {19, 7.0f}})
     m.descriptors[e - 1].value = v;
   m.history = {"MAPS", " 1-Jan-2027 00:00:00", "MASK: bs.msk"};
