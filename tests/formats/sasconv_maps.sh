@@ -68,7 +68,8 @@ CASES
 # --- SasView's 2-D test files ------------------------------------------------
 data=$($PY -c 'import os, sas.sasview; print(os.path.join(os.path.dirname(sas.sasview.__file__), "test", "2d_data"))')
 mkdir sasview; cd sasview
-# file|status|the map written, or the refusal after the file's name
+# Every file of the folder: file|status|the map written, or the refusal after the file's name
+check_eq "every 2-D test file in the table below" 14 "$(ls "$data" | wc -l)"
 while IFS='|' read -r name want text; do
   got=$(status "$S" --to map --run 5 "$data/$name")
   if [ "$want" = 0 ]; then
@@ -83,8 +84,17 @@ done <<'CASES'
 14250_2D_NoDetInfo_NXcanSAS_v3.h5|0|t000005.001
 33837rear_2D_1.75_16.5_NXcanSAS_v3.h5|0|t000005.002
 33837rear_2D_1.75_16.5_NIST.dat|0|t000005.003
+33837rear_2D_1.75_16.5_NXcanSAS.h5|0|t000005.004
+P123_D2O_10_percent.dat|0|t000005.005
+P123_D2O_30_percent.dat|0|t000005.006
+P123_D2O_40_percent.dat|0|t000005.007
 BAM_2D.h5|1| sasentry01/data: Qx does not grow along the rows of I (its second index) and Qy along its columns (the first index), as in a detector grid of a suite map
+exp18_14_igor_2dqxqy.dat|1|: Qx does not grow along the rows of I (its second index) and Qy along its columns (the first index), as in a detector grid of a suite map
 SILIC010.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.24 pixels off the even grid through the others
+SILIC010_noheader.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.24 pixels off the even grid through the others
+SILIC010_noheader_3col.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.24 pixels off the even grid through the others
+P_New.sans|1|: is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and it does not have three or four columns whose first two are both signed
+2P_New.sans|1|: is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and it does not have three or four columns whose first two are both signed
 CASES
 # The derived geometry gives every cell its Q again: the map exported once
 # more has the file's Qx, Qy (and I, Idev to a map file's four digits).
