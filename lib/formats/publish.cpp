@@ -78,8 +78,9 @@ Result<void> publish(const std::string& path, std::string_view bytes) {
   });
 }
 
-Result<std::string> slurp(const std::string& path, size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<int> open_regular(const std::string& path, size_t max_bytes, size_t* size) {
+  // O_NONBLOCK: opening a pipe without a writer would wait for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return file_error(path, "cannot be opened: " + os_error());
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -90,6 +91,15 @@ Result<std::string> slurp(const std::string& path, size_t max_bytes) {
     ::close(fd);
     return file_error(path, "is larger than " + std::to_string(max_bytes) + " bytes");
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (size) *size = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+Result<std::string> slurp(const std::string& path, size_t max_bytes) {
+  auto opened = open_regular(path, max_bytes);
+  if (!opened) return opened.error();
+  const int fd = *opened;
   std::string s;
   char buf[65536];
   for (;;) {

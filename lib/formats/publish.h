@@ -26,4 +26,9 @@ Result<void> publish(const std::string& path, std::string_view bytes);
 // The whole content of a file, refused when it is larger than max_bytes.
 Result<std::string> slurp(const std::string& path, size_t max_bytes);
 
+// A descriptor open for reading on a regular file of at most max_bytes
+// (its size in *size); anything else (a pipe, a device, a directory) is
+// refused without blocking. The caller closes it.
+Result<int> open_regular(const std::string& path, size_t max_bytes, size_t* size = nullptr);
+
 }  // namespace reducelib::formats

@@ -84,7 +84,7 @@ check_eq "no run: the message" "sasconv: norun.h5: has no run number from 1 to 9
 check_eq "--run 7 --ext 3" "0|imp/g000007.003" "$(status "$S" --to curve --run 7 --ext 3 --output imp norun.h5)|$(cat out.txt)"
 check_eq "into the current directory: the bare name" "0|g000008.001" "$(cd imp && echo "$(status "$S" --to curve --run 8 ../norun.h5)|$(cat out.txt)")"
 check_eq "notes: no errors, one point dropped, the point limit" \
-  "no uncertainties (Idev); written as 0|1 points not finite (NaN or infinite); dropped|299 points, more than the curve reader takes by default (180): a program raises qcurvl word 2 (maxpts) to at least 299 before reading it" \
+  "no uncertainties (Idev); written as 0|1 point(s) with a value that is not a finite number dropped|299 points, more than the curve reader takes by default (180): a program raises qcurvl word 2 (maxpts) to at least 299 before reading it" \
   "$(sed 's/^sasconv: note: [^:]*: //' err.txt | paste -sd'|')"
 # A file whose second entry cannot become a curve (eleven extra lines): the
 # first curve, already written, is removed again.
