@@ -6,6 +6,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -299,6 +300,33 @@ void on_text(void* ctx, const xmlChar* ch, int len) {
   if (st.leaf && count(ctx, 1)) xmlSAX2Characters(ctx, ch, len);
 }
 
+// libxml2 reports some faults (of an encoding, say) to its handlers of this
+// thread rather than the parser's: none of them reaches the terminal while
+// a file is read.
+void silent(void*, const char*, ...) {}
+void silent_structured(void*, xmlErrorPtr) {}
+
+class Quiet {
+ public:
+  Quiet() : generic_(xmlGenericError), generic_ctx_(xmlGenericErrorContext),
+            structured_(xmlStructuredError), structured_ctx_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, silent);
+    xmlSetStructuredErrorFunc(nullptr, silent_structured);
+  }
+  ~Quiet() {
+    xmlSetGenericErrorFunc(generic_ctx_, generic_);
+    xmlSetStructuredErrorFunc(structured_ctx_, structured_);
+  }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  xmlGenericErrorFunc generic_;
+  void* generic_ctx_;
+  xmlStructuredErrorFunc structured_;
+  void* structured_ctx_;
+};
+
 }  // namespace
 
 Result<std::unique_ptr<CansasDoc>> parse_cansas(const std::string& path) {
@@ -328,11 +356,14 @@ Result<std::unique_ptr<CansasDoc>> parse_cansas(const std::string& path) {
   }
   State st;
   ctxt->_private = &st;
+  const Quiet quiet;
+  xmlResetLastError();
   // No XML_PARSE_NOENT (entity substitution), DTDLOAD, DTDATTR, XINCLUDE or
   // HUGE; no network; no messages on the terminal.
   xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 
   std::string read_error;
+  int parse_error = 0;
   static constexpr size_t kBlock = 1 << 16;
   std::unique_ptr<char[]> buf(new char[kBlock]);
   for (;;) {
@@ -342,7 +373,8 @@ Result<std::unique_ptr<CansasDoc>> parse_cansas(const std::string& path) {
       read_error = std::strerror(errno);
       break;
     }
-    if (xmlParseChunk(ctxt, buf.get(), static_cast<int>(n), n == 0) != 0 || n == 0) break;
+    parse_error = xmlParseChunk(ctxt, buf.get(), static_cast<int>(n), n == 0);
+    if (parse_error != 0 || n == 0) break;
     if (!st.refused.empty()) break;
   }
   ::close(fd);
@@ -352,8 +384,9 @@ Result<std::unique_ptr<CansasDoc>> parse_cansas(const std::string& path) {
     problem = "cannot be read: " + read_error;
   } else if (!st.refused.empty()) {
     problem = st.refused;
-  } else if (!ctxt->wellFormed || !ctxt->myDoc) {
+  } else if (parse_error != 0 || !ctxt->wellFormed || !ctxt->myDoc) {
     const xmlError* e = xmlCtxtGetLastError(ctxt);
+    if (!e || e->code == 0) e = xmlGetLastError();  // one of the encoding, say
     std::string m = e && e->message ? e->message : "not well-formed";
     while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
     problem = "not a well-formed XML document: " + m;

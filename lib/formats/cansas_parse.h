@@ -45,11 +45,6 @@ class CansasDoc {
   std::vector<IdataRows> sets_;
 };
 
-// Outside the Idata rows, the tree holds at most this many nodes (elements,
-// attributes, pieces of text) of the parts the reader uses; a file with
-// more is refused.
-inline constexpr size_t kMostXmlNodes = 500000;
-
 Result<std::unique_ptr<CansasDoc>> parse_cansas(const std::string& path);
 
 // Where the elements of a group of standard places stand below SASentry

@@ -22,6 +22,11 @@ bool is_columns(std::string_view head);  // text with a line of 2 to 7 numbers
 // Text files are read whole; one larger than this is refused.
 inline constexpr size_t kMostTextBytes = size_t{1} << 30;
 
+// A canSAS XML file's tree holds, outside the Idata rows, at most this many
+// nodes (elements, attributes, pieces of text) of the parts the reader
+// reads; a file with more is refused.
+inline constexpr size_t kMostXmlNodes = 500000;
+
 // What every writer checks first: Q, I and dI of the same length, and a
 // run from 1 to 999999 (the way back refuses any other).
 std::optional<Error> curve_error(const Curve& c, const std::string& path);

@@ -70,3 +70,24 @@ def test_convert_failures(tmp_path):
     assert e.value.filename == str(tmp_path / "g000001.001") and str(e.value).strip()
     with pytest.raises(ValueError, match="to must be one of"):
         reducelib.convert(tmp_path / "g000001.001", to="hdf")
+
+
+@needs
+@pytest.mark.parametrize("text,refusal", [
+    ("\ufeff0.1 5 0.5\n0.2 4 0.4\n", None),
+    ("0.1 5 0.5\n0.2 4 0.4\nsecond block\n0.3 3 0.3\n", 'line 3: "second block" stands inside the data'),
+    ("0.1 5 0.5\n0.2 1e999 0.4\n", "line 2: I 1e999 overflows a 32-bit real"),
+    ("0.1 5 0.5\n-0.2 4 0.4\n", "line 2: Q is negative (-0.2)"),
+])
+def test_column_import_loses_no_point(tmp_path, text, refusal):
+    src = tmp_path / "in.txt"
+    src.write_text(text, encoding="utf-8")
+    (tmp_path / "out").mkdir()
+    if refusal is None:
+        out = reducelib.convert(src, to="curve", output=tmp_path / "out", run=7)
+        np.testing.assert_array_equal(reducelib.read_curve(out[0]).q, np.float32([0.1, 0.2]))
+        return
+    with pytest.raises(reducelib.FileError) as e:
+        reducelib.convert(src, to="curve", output=tmp_path / "out", run=7)
+    assert refusal in str(e.value)
+    assert os.listdir(tmp_path / "out") == []

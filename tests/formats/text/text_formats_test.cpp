@@ -457,6 +457,59 @@ TEST(TextFormats, XmlEntitiesRefused) {
   }
 }
 
+// A pipe, a directory: refused at once, never waited on (the alarm ends a
+// reader that would wait for a writer).
+TEST(TextFormats, OnlyRegularFilesAreRead) {
+  Scratch s;
+  ASSERT_EQ(::mkfifo(s.path("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(s.path("dir").c_str(), 0700), 0);
+  ::alarm(20);
+  for (const auto& f : formats_list())
+    for (const char* name : {"pipe", "dir"}) {
+      auto r = f.read(s.path(name), nullptr);
+      ASSERT_FALSE(r.ok()) << f.name << " " << name;
+      EXPECT_EQ(r.error().message, s.path(name) + ": is not a regular file") << f.name;
+    }
+  ::alarm(0);
+}
+
+// ---- canSAS XML: the parse keeps only what the reader reads ---------------
+
+TEST(TextFormats, XmlPartsNeverReadAreNotKept) {
+  using reducelib::formats::kMostXmlNodes;
+  Scratch s;
+  const std::string rows = row("0.1", "1", "0.1") + row("0.2", "2", "0.2");
+  std::string many_skipped, many_kept;
+  for (size_t k = 0; k < kMostXmlNodes; ++k) many_skipped += "<x a=\"1\">2</x>";
+  for (size_t k = 0; k < kMostXmlNodes / 4; ++k) many_kept += "<term name=\"n\" unit=\"u\">1</term>";
+  struct Case { const char* what; std::string doc; const char* refusal; };
+  const std::vector<Case> cases = {
+      {"a SASnote of more nodes than the tree may hold", "<SASroot><SASentry><SASdata>" + rows +
+           "</SASdata><SASnote>" + many_skipped + "</SASnote></SASentry></SASroot>", nullptr},
+      {"unknown elements of as many nodes, and comments", "<SASroot><!-- c --><other>" + many_skipped +
+           "</other><SASentry><SASdata><junk>" + many_skipped + "</junk>" + rows + "</SASdata></SASentry></SASroot>",
+       nullptr},
+      {"a SASprocess of too many terms", "<SASroot><SASentry><SASdata>" + rows + "</SASdata><SASprocess>" +
+           many_kept + "</SASprocess></SASentry></SASroot>", "XML nodes outside the Idata rows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = s.put("parts.xml", c.doc);
+    auto r = read_cansas(p, nullptr);
+    if (c.refusal) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().message.find(c.refusal), std::string::npos) << r.error().message;
+      EXPECT_EQ(r.error().message.rfind(p + ": ", 0), 0u) << r.error().message;
+    } else {
+      ASSERT_TRUE(r.ok()) << r.error().message;
+      ASSERT_EQ(r->size(), 1u);
+      EXPECT_EQ(r->front().q, (std::vector<float>{0.1f, 0.2f}));
+      EXPECT_EQ(r->front().i, (std::vector<float>{1, 2}));
+    }
+    ::unlink(p.c_str());
+  }
+}
+
 // ---- Recognisers -----------------------------------------------------------
 
 TEST(TextFormats, Recognisers) {
