@@ -5,6 +5,8 @@
 # HDF5 the other formats build and the NXcanSAS calls answer that this build
 # has none.
 set(RL_FORMATS ON)
+# The worker program is a target of its own (lib/formats/worker).
+list(FILTER RL_SOURCES EXCLUDE REGEX "/lib/formats/worker/")
 set(RL_FORMAT_LIBS)
 set(RL_FORMAT_INCLUDES)
 set(RL_FORMAT_DEFINITIONS)
@@ -39,3 +41,14 @@ else()
 endif()
 set(RL_HAVE_HDF5 ${HDF5_FOUND})
 set(RL_HAVE_CONVERTER ${RL_FORMATS})
+
+# Where the library finds its NXcanSAS worker (formats/isolate.cpp): beside
+# the installed library or program, by the relative path between their
+# folders, so that a moved tree still finds it; else where it was installed.
+set(RL_WORKER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/reducelib)
+file(RELATIVE_PATH RL_WORKER_FROM_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR}
+  ${CMAKE_INSTALL_PREFIX}/${RL_WORKER_DIR}/reducelib-worker)
+file(RELATIVE_PATH RL_WORKER_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${RL_WORKER_DIR}/reducelib-worker)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/lib/formats/isolate.cpp PROPERTIES
+  COMPILE_DEFINITIONS "RL_WORKER_FROM_LIBDIR=\"${RL_WORKER_FROM_LIBDIR}\";RL_WORKER_FROM_BINDIR=\"${RL_WORKER_FROM_BINDIR}\";RL_WORKER_INSTALLED=\"${CMAKE_INSTALL_PREFIX}/${RL_WORKER_DIR}/reducelib-worker\"")

@@ -1,36 +1,32 @@
-// The NXcanSAS reader on any bytes, opened as an HDF5 file image in memory.
+// The NXcanSAS reader on any bytes.
 //
-// libhdf5 1.10 crashes on some damaged files (docs/bad-inputs.md), so by
-// default each input is read as the library reads a file: in a child process
-// (formats/isolate.h). There a SEGV, SIGBUS, SIGFPE or SIGILL is the
-// reader's refusal of the file; a sanitizer report or a failed check in the
-// child ends it with a non-zero status, which is a finding here. The curves that
-// come back through the pipe are checked in this process.
+// libhdf5 1.10 faults on some damaged files (docs/bad-inputs.md). Each input
+// is first read as the library reads a file, by the worker program
+// (formats/isolate.h, REDUCELIB_WORKER set by scripts/fuzz.sh). A fault of
+// the worker (a signal, a sanitizer report, a hang) is the library's refusal
+// of the file: it is counted, its input is kept apart as a libhdf5 finding
+// (in $RL_FUZZ_LIBHDF5, else ./libhdf5-findings), and the input goes no
+// further. An input the worker survives is then read here, in this
+// process, guided by the coverage of the reader: there a sanitizer report or
+// a failed check is a finding in our code. Both reads must agree.
 //
-// RL_FUZZ_INPROCESS=1 reads in this process instead, guided by the
-// coverage of the reader and of libhdf5 itself: the way to hunt faults,
-// libhdf5's included (every one found so far is listed in
-// docs/bad-inputs.md). In that mode two kinds of libhdf5 fault are left out
-// of the reports, by the library's name: memory it loses on the error paths
-// of a damaged object header (leak:libhdf5), and overruns ASan sees in the C
-// library calls it makes (interceptor_via_lib:libhdf5; libhdf5 is not
-// instrumented, so that is all ASan can see of it).
+// Two kinds of libhdf5 fault stay out of the reports of this process, by
+// the library's name: memory it loses on the error paths of a damaged
+// object header (leak:libhdf5), and overruns ASan sees in the C library
+// calls it makes (interceptor_via_lib:libhdf5; libhdf5 is not instrumented).
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "formats/isolate.h"
 #include "formats/nxcansas.h"
 #include "fuzz_common.h"
-
-namespace {
-bool in_process() { return std::getenv("RL_FUZZ_INPROCESS") != nullptr; }
-}  // namespace
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libhdf5\n"; }
 
@@ -43,6 +39,33 @@ extern "C" const char* __asan_default_suppressions() {
 // fails the call (or crashes: see above), so here the allocator answers
 // NULL too.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
+std::string findings_dir;
+unsigned long worker_faults = 0;
+
+bool worker_fault(const std::string& message) {
+  for (const char* s : {"the HDF5 library failed on it", "the reading process failed on it",
+                        "did not finish reading it"})
+    if (message.find(s) != std::string::npos) return true;
+  return false;
+}
+
+void keep_apart(const uint8_t* data, size_t size, const std::string& why) {
+  const std::string name =
+      findings_dir + "/" + std::to_string(std::hash<std::string>{}(
+                               std::string(reinterpret_cast<const char*>(data), size))) + ".h5";
+  if (FILE* f = std::fopen(name.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  if (++worker_faults % 100 == 1)
+    std::fprintf(stderr, "libhdf5 finding %lu (%s): %s\n", worker_faults, name.c_str(),
+                 why.c_str());
+}
+
+}  // namespace
 
 // Sizes that reach malloc unchecked can be gigabytes for a file of
 // kilobytes; the library reads only what the image holds into them, so that
@@ -57,29 +80,37 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   args.push_back(nullptr);
   *argc = static_cast<int>(args.size()) - 1;
   *argv = args.data();
+  const char* d = std::getenv("RL_FUZZ_LIBHDF5");
+  const std::string dir = d && *d ? d : "libhdf5-findings";
+  ::mkdir(dir.c_str(), 0777);
+  char* abs = ::realpath(dir.c_str(), nullptr);
+  findings_dir = abs ? abs : dir;
+  std::free(abs);
+  rlfuzz::private_dir("nxcansas");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace f = reducelib::formats;
-  static const bool here = in_process();
-  std::vector<std::string> notes;
-  auto read = [&](std::vector<std::string>& found) {
-    auto r = f::read_nxcansas_image(data, size, "fuzz.h5", &found);
-    if (f::open_hdf5_objects() != 0) {
-      std::fprintf(stderr, "fuzz check failed: an HDF5 object left open\n");
-      if (here) std::abort();
-      ::_exit(86);
-    }
-    return r;
-  };
-  auto r = here ? read(notes) : f::isolated("fuzz.h5", read, &notes, 5);
-  if (!r) {
-    RL_FUZZ_CHECK(r.error().message.find("fuzz.h5") != std::string::npos);
-    RL_FUZZ_CHECK(r.error().message.find("reading process failed") == std::string::npos);
+  rlfuzz::put_file("fuzz.h5", data, size);
+  std::vector<std::string> worker_notes;
+  auto w = f::read_in_worker(f::Job::NxcansasCurves, "fuzz.h5", &worker_notes, 5);
+  if (!w && worker_fault(w.error().message)) {
+    keep_apart(data, size, w.error().message);
     return 0;
   }
-  RL_FUZZ_CHECK(!r->empty());
+  RL_FUZZ_CHECK(w || w.error().message.find("reducelib-worker") == std::string::npos);
+  std::vector<std::string> notes;
+  auto r = f::read_nxcansas_image(data, size, "fuzz.h5", &notes);
+  RL_FUZZ_CHECK(f::open_hdf5_objects() == 0);
+  RL_FUZZ_CHECK(bool(r) == bool(w));
+  RL_FUZZ_CHECK(notes == worker_notes);
+  if (!r) {
+    RL_FUZZ_CHECK(r.error().message.find("fuzz.h5") != std::string::npos);
+    RL_FUZZ_CHECK(r.error().message == w.error().message);
+    return 0;
+  }
+  RL_FUZZ_CHECK(!r->empty() && r->size() == w->size());
   for (const auto& c : *r) {
     RL_FUZZ_CHECK(c.q.size() == c.i.size() && c.q.size() == c.di.size());
     RL_FUZZ_CHECK(c.q.size() <= f::kMaxValues);

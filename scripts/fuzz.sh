@@ -24,7 +24,13 @@ if ! cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1; then
   tail -40 "$build/build.log"; exit 1
 fi
 
+# The NXcanSAS target reads through the worker of this build; inputs on
+# which libhdf5 itself faults are kept apart, not counted as findings.
+export REDUCELIB_WORKER="$build/lib/formats/worker/reducelib-worker"
+export RL_FUZZ_LIBHDF5="$build/libhdf5-findings"
+mkdir -p "$RL_FUZZ_LIBHDF5"
 names=()
+rm -f "$build"/fuzz_*.rc
 for t in "$build"/fuzz/fuzz_*; do
   name=$(basename "$t")
   names+=("$name")
@@ -44,8 +50,14 @@ for name in "${names[@]}"; do
   log="$build/$name.log"
   runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
   cov=$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')
-  if [ "$(cat "$build/$name.rc")" = 0 ]; then
-    echo "fuzz $name: ${runs:-?} runs, coverage ${cov:-?}, no finding"
+  if [ ! -f "$build/$name.rc" ]; then
+    echo "fuzz $name: no exit status (the target was killed?) (log $log)"; tail -40 "$log"; status=1
+  elif [ "$(cat "$build/$name.rc")" = 0 ]; then
+    extra=""
+    if [ "$name" = fuzz_nxcansas ]; then
+      extra=", $(find "$RL_FUZZ_LIBHDF5" -type f | wc -l) inputs on which libhdf5 faults kept in $RL_FUZZ_LIBHDF5"
+    fi
+    echo "fuzz $name: ${runs:-?} runs, coverage ${cov:-?}, no finding$extra"
   else
     echo "fuzz $name: FINDING (log $log)"; tail -40 "$log"; status=1
   fi

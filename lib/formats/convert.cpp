@@ -147,6 +147,7 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
 }  // namespace
 
 Format detect(const std::string& path) {
+  if (formats::refuse_irregular(path)) return Format::Unknown;
   const std::string head = head_of(path, 4096);
   if (formats::has_hdf5_signature(head)) return Format::Nxcansas;
   // HDF5 also allows a user block of 512, 1024, ... bytes before the signature.
@@ -185,8 +186,10 @@ std::string export_suffix(Format to) {
 
 Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
                                          std::vector<std::string>* notes) {
+  // A FIFO, a device or a socket is refused at once: opening one to look
+  // at it could wait for ever.
+  if (auto e = formats::refuse_irregular(path)) return *e;
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
-  if (rl::platform::is_directory(path)) return file_error(path, "is a directory");
   const Format kind = detect(path);
   if (options.to == Format::Curve) return import_file(path, kind, options, notes);
   if (export_suffix(options.to).empty())

@@ -1,23 +1,35 @@
-// The child process of a reader and the way its results come back.
+// The worker processes of the NXcanSAS reader: where the program is, how
+// it is started and kept, and the way requests and results cross.
 #include "formats/isolate.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
+#include "formats/nxcansas.h"
 #include "formats/publish.h"
+
+extern char** environ;
 
 namespace reducelib::formats {
 
 namespace {
 
-// Results as bytes: lengths and values in the machine's own layout (the
-// child is a copy of the same program).
+// Lengths and values in the machine's own layout (the worker is built with
+// the library).
 struct Out {
   std::string b;
   void n(uint64_t v) { b.append(reinterpret_cast<const char*>(&v), sizeof v); }
@@ -65,6 +77,8 @@ struct In {
   }
 };
 
+}  // namespace
+
 std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes) {
   Out o;
   o.strings(notes);
@@ -99,7 +113,8 @@ std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::s
   return o.b;
 }
 
-bool decode(std::string_view bytes, Result<std::vector<Curve>>& r, std::vector<std::string>& notes) {
+bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
+            std::vector<std::string>& notes) {
   In in{bytes};
   notes = in.strings();
   if (!in.n()) {
@@ -141,70 +156,293 @@ bool decode(std::string_view bytes, Result<std::vector<Curve>>& r, std::vector<s
   return in.ok && in.b.empty();
 }
 
+
+namespace {
+
+// ---- Finding the program --------------------------------------------------
+
+bool runnable(const std::string& p) {
+  struct stat st{};
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(p.c_str(), X_OK) == 0;
+}
+
+std::string folder_of(const std::string& p) {
+  const size_t s = p.find_last_of('/');
+  return s == std::string::npos ? "." : p.substr(0, s);
+}
+
 }  // namespace
 
-Result<std::vector<Curve>> isolated(const std::string& name, const CurveReader& read,
-                                    std::vector<std::string>* notes, int seconds) {
-  int fd[2];
-  if (::pipe(fd) != 0) return file_error(name, std::string("no pipe: ") + std::strerror(errno));
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fd[0]);
-    ::close(fd[1]);
-    return file_error(name, std::string("no child process: ") + std::strerror(errno));
+std::string worker_program() {
+  if (const char* e = std::getenv("REDUCELIB_WORKER"); e && *e) return runnable(e) ? e : "";
+  // Beside the library that holds this code (the shared library, or the
+  // program a static one is linked into), as installed: the tree may have
+  // been moved since.
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&worker_program), &info) && info.dli_fname) {
+    const std::string from = folder_of(info.dli_fname);
+    for (const char* rel : {RL_WORKER_FROM_LIBDIR, RL_WORKER_FROM_BINDIR})
+      if (std::string p = from + "/" + rel; runnable(p)) return p;
   }
-  if (pid == 0) {
-    // A crash of the child is a signal its parent sees, whatever handlers
-    // the program (or a sanitizer) set.
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
-    ::close(fd[0]);
-    std::vector<std::string> found;
-    const std::string bytes = encode(read(found), found);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t w = ::write(fd[1], bytes.data() + done, bytes.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ::_exit(3);
-      done += static_cast<size_t>(w);
-    }
-    ::_exit(0);
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    self[n] = '\0';
+    if (std::string p = folder_of(self) + "/" + RL_WORKER_FROM_BINDIR; runnable(p)) return p;
   }
-  ::close(fd[1]);
-  std::string bytes;
-  bool timed_out = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) { timed_out = true; break; }
-    pollfd p{fd[0], POLLIN, 0};
-    const int k = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
-    if (k < 0 && errno == EINTR) continue;
-    if (k == 0) continue;
-    char buf[65536];
-    const ssize_t n = ::read(fd[0], buf, sizeof buf);
+  if (runnable(RL_WORKER_INSTALLED)) return RL_WORKER_INSTALLED;
+  return "";
+}
+
+namespace {
+
+// ---- Both sides of the socket ---------------------------------------------
+
+bool send_all(int fd, std::string_view b) {
+  while (!b.empty()) {
+    // MSG_NOSIGNAL: a worker gone is an error here, not a SIGPIPE that
+    // would end the caller's program.
+    const ssize_t n = ::send(fd, b.data(), b.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+    if (n <= 0) return false;
+    b.remove_prefix(static_cast<size_t>(n));
   }
-  ::close(fd[0]);
-  if (timed_out) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  return true;
+}
+
+std::string framed(std::string_view payload) {
+  const uint64_t n = payload.size();
+  std::string b(reinterpret_cast<const char*>(&n), sizeof n);
+  b += payload;
+  return b;
+}
+
+// Reads exactly n bytes; deadline_ms < 0 waits for ever. 1: done, 0: end of
+// stream or error, -1: time out.
+int recv_all(int fd, char* p, size_t n, std::chrono::steady_clock::time_point deadline,
+             bool timed) {
+  while (n > 0) {
+    int wait = -1;
+    if (timed) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return -1;
+      wait = static_cast<int>(std::min<long long>(left, 1000));
+    }
+    pollfd q{fd, POLLIN, 0};
+    const int k = ::poll(&q, 1, wait);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return 0;
+    if (k == 0) continue;
+    const ssize_t got = ::recv(fd, p, n, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return 0;
+    p += got;
+    n -= static_cast<size_t>(got);
   }
-  if (timed_out)
-    return file_error(name, "the HDF5 library did not finish reading it in " +
-                                std::to_string(seconds) + " s (damaged file?)");
-  // A crash of the library, not a refusal it gave (a hang is killed above).
-  if (WIFSIGNALED(status) && WTERMSIG(status) != SIGABRT)
-    return file_error(name, "the HDF5 library failed on it (signal " +
-                                std::to_string(WTERMSIG(status)) + "): a damaged HDF5 file");
+  return 1;
+}
+
+// Requests and answers larger than this are damaged.
+constexpr uint64_t kMostMessage = uint64_t{1} << 34;
+
+// ---- The caller's side ------------------------------------------------------
+
+struct Worker {
+  pid_t pid = -1;
+  int fd = -1;
+};
+
+void retire(Worker& w, bool kill) {
+  if (w.fd >= 0) ::close(w.fd);
+  if (w.pid > 0) {
+    if (kill) ::kill(w.pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  w = Worker{};
+}
+
+Result<Worker> start(const std::string& name) {
+  const std::string program = worker_program();
+  if (program.empty())
+    return file_error(name, "cannot be read: the HDF5 reader program reducelib-worker is not "
+                            "installed (or REDUCELIB_WORKER names no program)");
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+    return file_error(name, std::string("no socket for the HDF5 reader: ") + std::strerror(errno));
+  posix_spawn_file_actions_t fa;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawnattr_init(&attr);
+  // The worker's end as fd 3; its standard input empty, its output on
+  // standard error, so that nothing of it mixes with the caller's records.
+  posix_spawn_file_actions_adddup2(&fa, sv[1], 3);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, 2, 1);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const std::string parent = std::to_string(::getpid());
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+  Worker w;
+  const int e = ::posix_spawn(&w.pid, program.c_str(), &fa, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  ::close(sv[1]);
+  if (e != 0) {
+    ::close(sv[0]);
+    return file_error(name, "cannot be read: the HDF5 reader " + program +
+                                " does not start: " + std::strerror(e));
+  }
+  w.fd = sv[0];
+  return w;
+}
+
+// Idle workers, one per thread at a time. A forked copy of the caller
+// starts its own: the workers it inherited answer its parent.
+class Pool {
+ public:
+  Result<Worker> take(const std::string& name) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (owner_ != ::getpid()) {
+        for (auto& w : idle_)
+          if (w.fd >= 0) ::close(w.fd);
+        idle_.clear();
+        owner_ = ::getpid();
+      }
+      if (!idle_.empty()) {
+        Worker w = idle_.back();
+        idle_.pop_back();
+        return w;
+      }
+    }
+    return start(name);
+  }
+  void give(Worker w) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (owner_ == ::getpid() && idle_.size() < kMostIdle) {
+        idle_.push_back(w);
+        return;
+      }
+    }
+    retire(w, false);
+  }
+  // At the caller's exit the workers see their socket close and end.
+  ~Pool() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (owner_ == ::getpid())
+      for (auto& w : idle_) retire(w, false);
+  }
+
+ private:
+  static constexpr size_t kMostIdle = 64;
+  std::mutex mu_;
+  std::vector<Worker> idle_;
+  pid_t owner_ = ::getpid();
+};
+
+Pool& pool() {
+  static Pool* p = new Pool;  // never destroyed: threads may still read at exit
+  return *p;
+}
+
+}  // namespace
+
+Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
+                                          std::vector<std::string>* notes, int seconds) {
+  auto taken = pool().take(path);
+  if (!taken) return taken.error();
+  Worker w = *taken;
+  Out req;
+  req.n(static_cast<uint64_t>(job));
+  req.s(path);
+  if (!send_all(w.fd, framed(req.b))) {
+    // A worker kept idle may have died since; one new start.
+    retire(w, true);
+    taken = start(path);
+    if (!taken) return taken.error();
+    w = *taken;
+    if (!send_all(w.fd, framed(req.b))) {
+      retire(w, true);
+      return file_error(path, "cannot be read: the HDF5 reader ended at once");
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  uint64_t size = 0;
+  int got = recv_all(w.fd, reinterpret_cast<char*>(&size), sizeof size, deadline, true);
+  std::string bytes;
+  if (got == 1 && size <= kMostMessage) {
+    bytes.resize(static_cast<size_t>(size));
+    got = recv_all(w.fd, bytes.data(), bytes.size(), deadline, true);
+  } else if (got == 1) {
+    got = 0;
+  }
+  if (got != 1) {
+    if (got < 0) {
+      retire(w, true);
+      return file_error(path, "the HDF5 library did not finish reading it in " +
+                                  std::to_string(seconds) + " s (damaged file?)");
+    }
+    // The worker is gone or said something else: its status tells which.
+    ::close(w.fd);
+    int status = 0;
+    for (int k = 0; k < 200 && ::waitpid(w.pid, &status, WNOHANG) == 0; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::kill(w.pid, SIGKILL) == 0)
+      while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+      return file_error(path, "the HDF5 library failed on it (signal " +
+                                  std::to_string(WTERMSIG(status)) + "): a damaged HDF5 file");
+    return file_error(path, "the reading process failed on it (damaged file?)");
+  }
   Result<std::vector<Curve>> r = Error{};
   std::vector<std::string> found;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decode(bytes, r, found))
-    return file_error(name, "the reading process failed on it (damaged file?)");
+  if (!decode(bytes, r, found)) {
+    retire(w, true);
+    return file_error(path, "the reading process failed on it (damaged file?)");
+  }
+  pool().give(w);
   if (notes) notes->insert(notes->end(), found.begin(), found.end());
   return r;
+}
+
+// ---- The worker's side ------------------------------------------------------
+
+int serve_worker(int fd, long parent) {
+  // The worker ends with the process that started it, also while libhdf5
+  // is busy (a hang on a damaged file): it is never left to PID 1.
+  std::thread([parent] {
+    for (;;) {
+      if (parent > 0 && ::getppid() != parent) ::_exit(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }).detach();
+  const auto never = std::chrono::steady_clock::time_point::max();
+  for (;;) {
+    uint64_t size = 0;
+    if (recv_all(fd, reinterpret_cast<char*>(&size), sizeof size, never, false) != 1) return 0;
+    if (size > (1u << 20)) return 2;
+    std::string b(static_cast<size_t>(size), '\0');
+    if (recv_all(fd, b.data(), b.size(), never, false) != 1) return 0;
+    In in{b};
+    const uint64_t job = in.n();
+    const std::string path = in.s();
+    if (!in.ok) return 2;
+    std::vector<std::string> notes;
+    Result<std::vector<Curve>> r = Error{};
+    if (job == static_cast<uint64_t>(Job::NxcansasCurves)) r = read_nxcansas_here(path, &notes);
+    else r = file_error(path, "cannot be read: the HDF5 reader was asked for an unknown job");
+    if (!send_all(fd, framed(encode(r, notes)))) return 3;
+  }
 }
 
 }  // namespace reducelib::formats

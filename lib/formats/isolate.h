@@ -1,22 +1,41 @@
-// A reader run in a child process: libhdf5 1.10 can crash or hang on a
-// damaged file (docs/bad-inputs.md), and a program converting many files,
-// or the Python interpreter, must live on and report that one file.
+// NXcanSAS files are read by libhdf5 in a worker process (reducelib-worker,
+// started by exec): libhdf5 1.10 can crash or hang on a damaged file
+// (docs/bad-inputs.md), and a program converting many files, or the Python
+// interpreter, must live on and report that one file. A worker is a new
+// program, not a copy of the caller, so no lock a thread of the caller
+// holds (libhdf5's own among them) is inherited.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reducelib/files.hpp"
 
 namespace reducelib::formats {
 
-using CurveReader = std::function<Result<std::vector<Curve>>(std::vector<std::string>& notes)>;
+// What a worker is asked to do with a file.
+enum class Job : uint64_t { NxcansasCurves = 1 };
 
-// Runs read in a child; its curves and notes come back through a pipe. A
-// child killed by a signal, or silent for `seconds`, gives an Error naming
-// `name`.
-Result<std::vector<Curve>> isolated(const std::string& name, const CurveReader& read,
-                                    std::vector<std::string>* notes, int seconds = 60);
+// The curves of the file at path, read by a worker. Workers are kept for
+// the next file (one per thread at a time) and started again after a fault.
+// A worker killed by a signal, silent for `seconds`, or giving no complete
+// answer means the file is refused, with an Error naming path.
+Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
+                                          std::vector<std::string>* notes, int seconds = 60);
+
+// The program read_in_worker starts: $REDUCELIB_WORKER, else the one
+// installed beside the library or the program, else where it was installed.
+// Empty when none is found.
+std::string worker_program();
+
+// The worker's side: answers requests on the socket fd until it closes or
+// the process that started it ends.
+int serve_worker(int fd, long parent);
+
+// Results as bytes, the way they cross between the two processes.
+std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes);
+bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
+            std::vector<std::string>& notes);
 
 }  // namespace reducelib::formats

@@ -11,9 +11,11 @@
 #include <hdf5_hl.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "curve/names.h"
 #include "formats/isolate.h"
@@ -61,9 +63,10 @@ class H {
   herr_t (*close_)(hid_t) = nullptr;
 };
 
-// HDF5 prints its error stack on stderr unless told not to.
+// HDF5 prints its error stack on stderr unless told not to; the thread-safe
+// library keeps that setting per thread.
 void quiet() {
-  static const bool once = [] {
+  thread_local const bool once = [] {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     return true;
   }();
@@ -92,11 +95,11 @@ H text_type(size_t n) {
 }
 
 // The string type of attributes and the scalar space, made once per file
-// written rather than once per object.
+// written rather than once per object; each thread writes its own file.
 struct Shared {
   H vtext, scalar;
 };
-const Shared* shared = nullptr;
+thread_local const Shared* shared = nullptr;
 
 // Attributes are variable-length UTF-8 strings, as NeXus readers expect.
 void attr_text(hid_t obj, const char* name, const std::string& value) {
@@ -248,37 +251,47 @@ H data_group(hid_t entry, const char* axes) {
   return g;
 }
 
+// Two files of the core driver without a backing file, open at once, are
+// one file to libhdf5 1.10 ("already open", whatever their names): one image
+// is built at a time, by every writer. libhdf5 runs one call at a time anyway.
+std::mutex one_image;
+
 // Writes a new file with fill(file). It is built in memory (HDF5's core
-// driver) and written whole into the temporary file when closed, one write
-// call, then gets its name; a failure leaves nothing. (The 1.8 object
-// formats, compact layout and untracked times all cost libhdf5 more per
-// object here, not less.) size: about the bytes of the data.
+// driver, no backing file) and its image is published whole: no temporary
+// name exists while libhdf5 works, so a crash in it leaves nothing. (The
+// 1.8 object formats, compact layout and untracked times all cost libhdf5
+// more per object here, not less.) size: about the bytes of the data.
 template <class F>
 Result<void> write_file(const std::string& path, size_t size, F fill) {
   quiet();
-  return publish_with(path, [&](const std::string& tmp) -> std::string {
-    try {
-      H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
-      check_status(
-          H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 1));
-      Shared sh;
-      sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
-      check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
-      check_status(H5Tset_cset(sh.vtext.get(), H5T_CSET_UTF8));
-      sh.scalar = H(check(H5Screate(H5S_SCALAR)), H5Sclose);
-      struct Scope {
-        explicit Scope(const Shared* s) { shared = s; }
-        ~Scope() { shared = nullptr; }
-      } scope(&sh);
-      H file(check(H5Fcreate(tmp.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
-      fill(file.get());
-      // The image reaches the file at the close: its status counts.
-      if (H5Fclose(file.release()) < 0) return "the HDF5 library could not finish it";
-      return "";
-    } catch (const WriteFailed&) {
-      return "the HDF5 library could not write it";
-    }
-  });
+  std::string image;
+  std::lock_guard<std::mutex> lock(one_image);
+  try {
+    H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
+    check_status(
+        H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 0));
+    Shared sh;
+    sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
+    check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
+    check_status(H5Tset_cset(sh.vtext.get(), H5T_CSET_UTF8));
+    sh.scalar = H(check(H5Screate(H5S_SCALAR)), H5Sclose);
+    struct Scope {
+      explicit Scope(const Shared* s) { shared = s; }
+      ~Scope() { shared = nullptr; }
+    } scope(&sh);
+    H file(check(H5Fcreate("reducelib-image", H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
+    fill(file.get());
+    check_status(H5Fflush(file.get(), H5F_SCOPE_LOCAL));
+    const ssize_t n = H5Fget_file_image(file.get(), nullptr, 0);
+    if (n <= 0) throw WriteFailed{};
+    image.resize(static_cast<size_t>(n));
+    if (H5Fget_file_image(file.get(), image.data(), image.size()) != n) throw WriteFailed{};
+    if (H5Fclose(file.release()) < 0)
+      return file_error(path, "cannot be written: the HDF5 library could not finish it");
+  } catch (const WriteFailed&) {
+    return file_error(path, "cannot be written: the HDF5 library could not write it");
+  }
+  return publish(path, image);
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
@@ -378,11 +391,49 @@ std::vector<std::string> members(hid_t g) {
   return names;
 }
 
+// What one read of a file has met and may still take. The reader of a
+// file runs on one thread; each thread reads its own.
+struct Reading {
+  std::vector<std::string> links;                     // external links met, not followed
+  std::set<std::pair<unsigned long, haddr_t>> seen;   // groups visited
+  unsigned long long values_left = kMaxValues;        // for the whole file
+};
+thread_local Reading* reading = nullptr;
+
+// The kind of object a link leads to. External links (and links of kinds
+// libhdf5 does not define) are not followed: they could make the reader
+// open any file of the user's, or a FIFO.
 H5O_type_t kind_of(hid_t g, const std::string& name) {
   if (H5Lexists(g, name.c_str(), H5P_DEFAULT) <= 0) return H5O_TYPE_UNKNOWN;
+  H5L_info_t link{};
+  if (H5Lget_info(g, name.c_str(), &link, H5P_DEFAULT) < 0) return H5O_TYPE_UNKNOWN;
+  if (link.type != H5L_TYPE_HARD && link.type != H5L_TYPE_SOFT) {
+    std::string to;
+    if (link.type == H5L_TYPE_EXTERNAL && link.u.val_size > 0 && link.u.val_size < 8192) {
+      std::string val(link.u.val_size, '\0');
+      const char* file = nullptr;
+      const char* obj = nullptr;
+      unsigned flags = 0;
+      if (H5Lget_val(g, name.c_str(), val.data(), val.size(), H5P_DEFAULT) >= 0 &&
+          H5Lunpack_elink_val(val.data(), val.size(), &flags, &file, &obj) >= 0 && file && obj)
+        to = std::string(" (to ") + file + ":" + obj + ")";
+    }
+    if (reading &&
+        std::find(reading->links.begin(), reading->links.end(), name + to) == reading->links.end())
+      reading->links.push_back(name + to);
+    return H5O_TYPE_UNKNOWN;
+  }
   H5O_info_t info{};
   if (H5Oget_info_by_name(g, name.c_str(), &info, H5P_DEFAULT) < 0) return H5O_TYPE_UNKNOWN;
   return info.type;
+}
+
+// False when the group g was visited before in this read (a soft or hard
+// link to a group already seen), else notes it.
+bool first_visit(hid_t g) {
+  H5O_info_t info{};
+  if (H5Oget_info(g, &info) < 0) return false;
+  return !reading || reading->seen.insert({info.fileno, info.addr}).second;
 }
 
 // The canSAS class of a group: canSAS_class, else from NX_class.
@@ -406,6 +457,32 @@ std::string class_of(hid_t g) {
 H open_dataset(hid_t g, const std::string& name) {
   if (kind_of(g, name) != H5O_TYPE_DATASET) return {};
   return H(H5Dopen2(g, name.c_str(), H5P_DEFAULT), H5Dclose);
+}
+
+// Why the values of dataset d cannot be taken as the file gives them: kept
+// in other files (external storage, a virtual dataset), or far more than the
+// file stores (unwritten chunks and fill values: a file of kilobytes could
+// claim millions of values).
+std::optional<std::string> unbacked(hid_t d, unsigned long long values, size_t size) {
+  H dcpl(H5Dget_create_plist(d), H5Pclose);
+  if (!dcpl.ok()) return "cannot be read";
+  if (H5Pget_layout(dcpl.get()) == H5D_VIRTUAL)
+    return "is a virtual dataset made of other files; not read";
+  if (H5Pget_external_count(dcpl.get()) > 0) {
+    char file[512] = {};
+    off_t offset = 0;
+    hsize_t bytes = 0;
+    H5Pget_external(dcpl.get(), 0, sizeof file, file, &offset, &bytes);
+    return std::string("is stored in an external file (") + file + "); not read";
+  }
+  if (values == 0) return std::nullopt;
+  const unsigned long long need = values * size, stored = H5Dget_storage_size(d);
+  // Compressed chunks: no more than deflate's most (about 1032 to 1).
+  const unsigned long long most = H5Pget_nfilters(dcpl.get()) > 0 ? stored * 1100 : stored;
+  if (need > most)
+    return "claims " + std::to_string(values) + " values but the file stores " +
+           std::to_string(stored) + " bytes of them (unwritten or fill values); refused";
+  return std::nullopt;
 }
 
 // Values of a numeric dataset (any rank), refused when larger than kMaxValues.
@@ -432,6 +509,13 @@ Result<std::vector<double>> read_values(hid_t d, const std::string& what,
   }
   if (total > kMaxValues)
     return refuse("claims more than " + std::to_string(kMaxValues) + " values; refused");
+  if (auto why = unbacked(d, total, H5Tget_size(type.get()))) return refuse(*why);
+  if (reading) {
+    if (total > reading->values_left)
+      return refuse("would bring the file's values past " + std::to_string(kMaxValues) +
+                    "; refused");
+    reading->values_left -= total;
+  }
   std::vector<double> v(static_cast<size_t>(total));
   if (total > 0 && H5Dread(d, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()) < 0)
     return refuse("cannot be read (damaged file?)");
@@ -506,7 +590,7 @@ void find_groups(hid_t g, int depth, std::vector<std::pair<std::string, H>>& out
     H sub(H5Gopen2(g, name.c_str(), H5P_DEFAULT), H5Gclose);
     if (!sub.ok()) continue;
     const std::string c = class_of(sub.get());
-    if (c == "SASdata" || c == "SASentry") continue;
+    if (c == "SASdata" || c == "SASentry" || !first_visit(sub.get())) continue;
     find_groups(sub.get(), depth + 1, out);
     out.push_back({c + "\n" + name, std::move(sub)});
   }
@@ -665,6 +749,10 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
     if (kind_of(file, en) != H5O_TYPE_GROUP) continue;
     H entry(H5Gopen2(file, en.c_str(), H5P_DEFAULT), H5Gclose);
     if (!entry.ok() || class_of(entry.get()) != "SASentry") continue;
+    if (!first_visit(entry.get())) {
+      notes.push_back(path + " " + en + ": a second name of an entry already read; read once");
+      continue;
+    }
     ++entries;
     const std::string where = path + " " + en;
     PlaceValues pv;
@@ -679,6 +767,11 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
       if (kind_of(entry.get(), dn) != H5O_TYPE_GROUP) continue;
       H data(H5Gopen2(entry.get(), dn.c_str(), H5P_DEFAULT), H5Gclose);
       if (!data.ok() || class_of(data.get()) != "SASdata") continue;
+      if (!first_visit(data.get())) {
+        notes.push_back(where + "/" + dn +
+                        ": a second name of a data group already read; read once");
+        continue;
+      }
       auto c = read_data(data.get(), where + "/" + dn, foreign, notes);
       if (!c) {
         skipped += (skipped.empty() ? "" : "; ") + c.error().message;
@@ -709,8 +802,14 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
       curves.push_back(std::move(cv));
     }
   }
+  std::string links;
+  if (reading)
+    for (const auto& l : reading->links) {
+      notes.push_back(path + ": external link " + l + " not followed");
+      links += "; external link " + l + " not followed";
+    }
   if (curves.empty()) {
-    if (!skipped.empty()) return Error{path, "", skipped};
+    if (!skipped.empty()) return Error{path, "", skipped + links};
     return file_error(path, entries ? "has no 1-D SASdata group"
                                     : "has no SASentry group (not an NXcanSAS file)");
   }
@@ -731,10 +830,28 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
   quiet();
   if (!has_hdf5_signature(std::string(static_cast<const char*>(data), std::min<size_t>(size, 8))))
     return file_error(name, "is not an HDF5 file");
-  // The library copies the image and releases its copy on close.
-  H file(H5LTopen_file_image(const_cast<void*>(data), size, 0), H5Fclose);
+  // Read-only, on the caller's bytes: no copy of the image.
+  H file(H5LTopen_file_image(const_cast<void*>(data), size,
+                             H5LT_FILE_IMAGE_DONT_COPY | H5LT_FILE_IMAGE_DONT_RELEASE),
+         H5Fclose);
   if (!file.ok()) return file_error(name, "cannot be opened as HDF5 (damaged or truncated)");
-  return read_file(file.get(), name, notes);
+  Reading r;
+  struct Scope {
+    explicit Scope(Reading* x) { reading = x; }
+    ~Scope() { reading = nullptr; }
+  } scope(&r);
+  auto curves = read_file(file.get(), name, notes);
+  // A file libhdf5 cannot close cleanly is damaged, whatever it gave.
+  if (H5Fclose(file.release()) < 0)
+    return file_error(name, "the HDF5 library could not close it cleanly (damaged file?)");
+  return curves;
+}
+
+Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
+                                              std::vector<std::string>* notes) {
+  auto bytes = slurp(path, size_t{1} << 31);
+  if (!bytes) return bytes.error();
+  return read_nxcansas_image(bytes->data(), bytes->size(), path, notes);
 }
 
 }  // namespace reducelib::formats
@@ -793,13 +910,9 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
 
 Result<std::vector<Curve>> read_nxcansas(const std::string& path,
                                          std::vector<std::string>* notes) {
-  quiet();
-  auto bytes = slurp(path, size_t{1} << 31);
-  if (!bytes) return bytes.error();
-  // libhdf5 runs in a child: a damaged file can crash it (docs/bad-inputs.md).
-  return isolated(path, [&](std::vector<std::string>& found) {
-    return read_nxcansas_image(bytes->data(), bytes->size(), path, &found);
-  }, notes);
+  if (auto e = refuse_irregular(path)) return *e;
+  // libhdf5 runs in a worker: a damaged file can crash it (docs/bad-inputs.md).
+  return read_in_worker(Job::NxcansasCurves, path, notes);
 }
 
 }  // namespace reducelib

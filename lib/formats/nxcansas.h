@@ -22,6 +22,11 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
                                                const std::string& name,
                                                std::vector<std::string>* notes);
 
+// The 1-D curves of the NXcanSAS file at path, read in this process (the
+// worker's reader; read_nxcansas reads through a worker).
+Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
+                                              std::vector<std::string>* notes);
+
 // The HDF5 file signature at offset 0 (the suite writes it there; the
 // library also looks at 512, 1024, ...).
 bool has_hdf5_signature(const std::string& head);

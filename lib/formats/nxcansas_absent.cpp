@@ -20,6 +20,11 @@ Result<std::vector<Curve>> read_nxcansas_image(const void*, size_t, const std::s
   return absent(name);
 }
 
+Result<std::vector<Curve>> read_nxcansas_here(const std::string& path,
+                                              std::vector<std::string>*) {
+  return absent(path);
+}
+
 }  // namespace reducelib::formats
 
 namespace reducelib {

@@ -68,6 +68,30 @@ Result<void> publish_with(const std::string& path, const Filler& fill) {
 }
 
 Result<void> publish(const std::string& path, std::string_view bytes) {
+#ifdef O_TMPFILE
+  // A file without a name until it is complete: a process that dies while
+  // writing it leaves nothing in the folder. Where the file system has no
+  // such files (NFS), a named temporary as below.
+  const size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    bool ok = write_all(fd, bytes);
+    std::string why = ok ? "" : os_error();
+    // linkat fails when the name exists: an existing file is never replaced.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (ok && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e == EEXIST) return file_error(path, "exists already; not overwritten");
+      errno = e;
+      return file_error(path, "cannot be created: " + os_error());
+    }
+    ::close(fd);
+    if (!ok) return file_error(path, "cannot be written: " + why);
+    return {};
+  }
+#endif
   return publish_with(path, [&](const std::string& tmp) -> std::string {
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return os_error();
@@ -78,8 +102,21 @@ Result<void> publish(const std::string& path, std::string_view bytes) {
   });
 }
 
+std::optional<Error> refuse_irregular(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return file_error(path, "cannot be opened: " + os_error());
+  if (S_ISREG(st.st_mode)) return std::nullopt;
+  const char* what = S_ISDIR(st.st_mode)    ? "is a directory"
+                     : S_ISFIFO(st.st_mode) ? "is a named pipe (FIFO)"
+                     : S_ISSOCK(st.st_mode) ? "is a socket"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "is a device"
+                                                                   : "is no regular file";
+  return file_error(path, std::string(what) + ", not a file; refused");
+}
+
 Result<int> open_regular(const std::string& path, size_t max_bytes, size_t* size) {
-  // O_NONBLOCK: opening a pipe without a writer would wait for ever.
+  if (auto e = refuse_irregular(path)) return *e;
+  // Non-blocking: a FIFO put in the file's place since does not hang us.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return file_error(path, "cannot be opened: " + os_error());
   struct stat st{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,13 @@ Result<void> publish_with(const std::string& path, const Filler& fill);
 // The same for bytes in memory.
 Result<void> publish(const std::string& path, std::string_view bytes);
 
-// The whole content of a file, refused when it is larger than max_bytes.
+// Why path is not a file to read (missing, a directory, a FIFO, a device,
+// a socket), or nothing when it is a regular file. Asked by name, before
+// any open: opening a FIFO waits for a writer.
+std::optional<Error> refuse_irregular(const std::string& path);
+
+// The whole content of a file, refused when it is larger than max_bytes or
+// is not a regular file.
 Result<std::string> slurp(const std::string& path, size_t max_bytes);
 
 // A descriptor open for reading on a regular file of at most max_bytes

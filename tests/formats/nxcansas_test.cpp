@@ -3,6 +3,7 @@
 // with a message that names the file and the fault.
 #include <gtest/gtest.h>
 #include <hdf5.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -246,9 +247,13 @@ TEST(Nxcansas, ForeignAndDamagedFiles) {
   for (const auto& k : cases) {
     const fs::path p = dir / k.name;
     k.make(p);
-    std::vector<std::string> notes;
+    std::vector<std::string> notes, here_notes;
     auto r = read_nxcansas(p.string(), &notes);
+    // The worker's reader, in this process: it leaves nothing of libhdf5 open.
+    auto here = formats::read_nxcansas_here(p.string(), &here_notes);
     EXPECT_EQ(formats::open_hdf5_objects(), 0) << k.name << ": an HDF5 handle left open";
+    EXPECT_EQ(bool(here), bool(r)) << k.name;
+    EXPECT_EQ(here_notes, notes) << k.name;
     if (k.error) {
       ASSERT_FALSE(r) << k.name;
       EXPECT_NE(r.error().message.find(p.string()), std::string::npos) << r.error().message;
@@ -295,66 +300,111 @@ TEST(Nxcansas, ResolutionNeedsTheWholeGeometry) {
   EXPECT_NEAR(s[1], std::sqrt(k * k * t2 + 0.01 * rel * rel), 1e-8);
 }
 
-TEST(Nxcansas, ReaderCrashOrHangBecomesAnError) {
-  struct Case {
-    formats::CurveReader read;
-    int seconds;
-    const char* error;  // nullptr: the curves come back
+TEST(Nxcansas, WorkerResultsCrossWhole) {
+  // What a worker sends back is what the reader gave: curves, notes, errors.
+  const std::vector<Result<std::vector<Curve>>> cases = {
+      std::vector<Curve>{full_curve(false), full_curve(true)},
+      Error{"x.h5", "", "x.h5: refused"},
   };
-  const std::vector<Case> cases = {
-      {[](std::vector<std::string>&) -> Result<std::vector<Curve>> {
-         ::raise(SIGSEGV);
-         return std::vector<Curve>{};
-       },
-       20, "failed on it (signal 11)"},
-      {[](std::vector<std::string>&) -> Result<std::vector<Curve>> {
-         ::sleep(5);
-         return std::vector<Curve>{};
-       },
-       1, "did not finish reading it in 1 s"},
-      {[](std::vector<std::string>&) -> Result<std::vector<Curve>> {
-         return Error{"x.h5", "", "x.h5: refused"};
-       },
-       20, "x.h5: refused"},
-      {[](std::vector<std::string>& notes) -> Result<std::vector<Curve>> {
-         notes.push_back("a note");
-         return std::vector<Curve>{full_curve(false), full_curve(true)};
-       },
-       20, nullptr},
-  };
-  for (const auto& k : cases) {
-    std::vector<std::string> notes;
-    auto r = formats::isolated("x.h5", k.read, &notes, k.seconds);
-    if (k.error) {
-      ASSERT_FALSE(r);
-      EXPECT_NE(r.error().message.find(k.error), std::string::npos) << r.error().message;
-      EXPECT_NE(r.error().message.find("x.h5"), std::string::npos) << r.error().message;
+  for (const auto& want : cases) {
+    const std::vector<std::string> notes = {"a note", ""};
+    const std::string bytes = formats::encode(want, notes);
+    Result<std::vector<Curve>> got = Error{};
+    std::vector<std::string> got_notes;
+    ASSERT_TRUE(formats::decode(bytes, got, got_notes));
+    EXPECT_EQ(got_notes, notes);
+    ASSERT_EQ(bool(got), bool(want));
+    if (!want) {
+      EXPECT_EQ(got.error().message, want.error().message);
       continue;
     }
-    ASSERT_TRUE(r) << r.error().message;
-    ASSERT_EQ(r->size(), 2u);
-    expect_same(full_curve(false), (*r)[0]);
-    expect_same(full_curve(true), (*r)[1]);
-    EXPECT_EQ(notes, std::vector<std::string>{"a note"});
+    ASSERT_EQ(got->size(), 2u);
+    expect_same((*want)[0], (*got)[0]);
+    expect_same((*want)[1], (*got)[1]);
+    // A cut answer is no answer.
+    EXPECT_FALSE(formats::decode(bytes.substr(0, bytes.size() - 1), got, got_notes));
   }
 }
 
 // Damaged files on which libhdf5 1.10 itself faults (found by the fuzz
-// target; docs/bad-inputs.md): the reader gives an Error naming the file,
-// and the calling process lives on.
-TEST(Nxcansas, LibraryFaultsStayInTheChild) {
-  const std::string dir = std::string(RL_FORMATS_SOURCE) + "/hdf5-faults/";
+// target; docs/bad-inputs.md): each is refused naming the file, the calling
+// process lives on, and the good files of the same batch still read.
+TEST(Nxcansas, LibraryFaultsCostOnlyTheirFile) {
+  Scratch dir;
+  const std::string good = (dir / "good.h5").string();
+  ASSERT_TRUE(write_nxcansas(full_curve(false), good));
+  const std::string faults = std::string(RL_FORMATS_SOURCE) + "/hdf5-faults/";
+  std::vector<std::string> batch = {good};
   for (const char* name : {"segv.h5", "hang.h5", "overread.h5", "hugemalloc.h5", "16tb.h5"}) {
-    const std::string path = dir + name;
-    std::ifstream in(path, std::ios::binary);
-    const std::string image{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_FALSE(image.empty()) << path;
-    std::vector<std::string> notes;
-    auto r = formats::isolated(path, [&](std::vector<std::string>& found) {
-      return formats::read_nxcansas_image(image.data(), image.size(), path, &found);
-    }, &notes, 3);
-    ASSERT_FALSE(r) << name << " read as " << r->size() << " curves";
-    EXPECT_NE(r.error().message.find(path), std::string::npos) << r.error().message;
-    std::printf("%s: %s\n", name, r.error().message.c_str());
+    batch.push_back(faults + name);
+    batch.push_back(good);
   }
+  for (const auto& path : batch) {
+    std::vector<std::string> notes;
+    auto r = formats::read_in_worker(formats::Job::NxcansasCurves, path, &notes, 3);
+    if (path == good) {
+      ASSERT_TRUE(r) << r.error().message;
+      ASSERT_EQ(r->size(), 1u);
+      expect_same(full_curve(false), r->front());
+      continue;
+    }
+    ASSERT_FALSE(r) << path << " read as " << r->size() << " curves";
+    EXPECT_NE(r.error().message.find(path), std::string::npos) << r.error().message;
+    std::printf("%s\n", r.error().message.c_str());
+  }
+}
+
+// Processes whose parent is pid.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string n = e.path().filename();
+    if (n.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream st(e.path() / "stat");
+    std::string line;
+    std::getline(st, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == pid &&
+        state != 'Z')
+      out.push_back(static_cast<pid_t>(std::stol(n)));
+  }
+  return out;
+}
+
+TEST(Nxcansas, WorkerEndsWithItsCaller) {
+  // A caller killed while its worker hangs in libhdf5: the worker does not
+  // stay behind under PID 1.
+  const std::string hang = std::string(RL_FORMATS_SOURCE) + "/hdf5-faults/hang.h5";
+  const pid_t caller = ::fork();
+  ASSERT_GE(caller, 0);
+  if (caller == 0) {
+    std::vector<std::string> notes;
+    formats::read_in_worker(formats::Job::NxcansasCurves, hang, &notes, 600);
+    ::_exit(0);
+  }
+  std::vector<pid_t> workers;
+  for (int k = 0; k < 500 && workers.empty(); ++k) {
+    ::usleep(10000);
+    workers = children_of(caller);
+  }
+  ASSERT_EQ(workers.size(), 1u) << "no worker started";
+  ::kill(caller, SIGKILL);
+  int status = 0;
+  ::waitpid(caller, &status, 0);
+  bool gone = false;
+  for (int k = 0; k < 500 && !gone; ++k) {
+    ::usleep(10000);
+    gone = ::kill(workers[0], 0) != 0 ||
+           [&] {
+             std::ifstream st("/proc/" + std::to_string(workers[0]) + "/stat");
+             std::string line;
+             std::getline(st, line);
+             const size_t close = line.rfind(')');
+             return close != std::string::npos && line[close + 2] == 'Z';
+           }();
+  }
+  EXPECT_TRUE(gone) << "worker " << workers[0] << " outlived its caller";
 }

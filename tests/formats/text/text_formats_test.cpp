@@ -465,10 +465,10 @@ TEST(TextFormats, OnlyRegularFilesAreRead) {
   ASSERT_EQ(::mkdir(s.path("dir").c_str(), 0700), 0);
   ::alarm(20);
   for (const auto& f : formats_list())
-    for (const char* name : {"pipe", "dir"}) {
+    for (auto [name, what] : {std::pair{"pipe", "is a named pipe (FIFO)"}, std::pair{"dir", "is a directory"}}) {
       auto r = f.read(s.path(name), nullptr);
       ASSERT_FALSE(r.ok()) << f.name << " " << name;
-      EXPECT_EQ(r.error().message, s.path(name) + ": is not a regular file") << f.name;
+      EXPECT_EQ(r.error().message, s.path(name) + ": " + what + ", not a file; refused") << f.name;
     }
   ::alarm(0);
 }

@@ -1,0 +1,84 @@
+"""reducelib.convert from many Python threads at once: every format both
+ways, each thread's own values back, nothing left half-written."""
+
+import os
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+import pytest
+
+import reducelib
+
+pytestmark = pytest.mark.skipif(os.environ.get("RL_PYTHON_CONVERT") != "ON",
+                                reason="the library has no converter in this build")
+
+FORMATS = ("nxcansas", "cansas", "orso", "columns")
+
+
+def round_trips(args):
+    k, top = args
+    d = top / str(k)
+    d.mkdir()
+    q = np.linspace(0.005, 0.25, 30 + k)
+    src = reducelib.write_curve(
+        reducelib.Curve(q, 100.0 * k + q, q / 10, title="thread %d" % k, run=500 + k,
+                        reflectometry=k % 2 == 1), d)
+    want = reducelib.read_curve(src)
+    for rnd in range(3):
+        for to in FORMATS:
+            if to == "orso" and not want.reflectometry:
+                continue
+            out = d / ("%s-%d" % (to, rnd))
+            out.mkdir()
+            exported = reducelib.convert(src, to=to, output=out)
+            back = reducelib.convert(exported[0], to="curve", output=out, run=want.run)
+            got = reducelib.read_curve(back[0])
+            np.testing.assert_array_equal(got.q, want.q)
+            np.testing.assert_array_equal(got.i, want.i)
+            np.testing.assert_array_equal(got.di, want.di)
+    return k
+
+
+def test_eight_threads_every_format_both_ways(tmp_path):
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        assert sorted(pool.map(round_trips, [(k, tmp_path) for k in range(8)])) == list(range(8))
+    left = [p for p in tmp_path.rglob("*") if ".tmp" in p.name]
+    assert left == []
+
+
+def test_writer_killed_in_the_middle_leaves_no_temporary(tmp_path):
+    # A process exporting in 4 threads is killed at once: the files it had
+    # finished are whole, and no temporary name is left in the folder.
+    import signal
+    import subprocess
+    import sys
+    import time
+    script = """
+import sys, threading, numpy as np, reducelib
+d = sys.argv[1]
+data = np.arange(300 * 300, dtype=np.float32).reshape(300, 300)
+m = reducelib.Map(data, data, title="big", run=9)
+names = list(m.descriptors)
+for k in (2, 3, 5, 6, 18, 19):  # centre, distance, wavelength, pixel sizes
+    m.descriptors[names[k - 1]] = 1.0 + k
+sources = {"nxcansas": reducelib.write_map(m, d)}
+q = np.linspace(0.01, 0.3, 5000)
+sources["cansas"] = sources["columns"] = reducelib.write_curve(reducelib.Curve(q, q, q, run=9), d)
+def go(t):
+    for k in range(10000):
+        for to, src in sources.items():
+            reducelib.convert(src, to=to, output="%s/%d-%d-%s" % (d, t, k, to))
+print("go", flush=True)
+ts = [threading.Thread(target=go, args=(t,)) for t in range(4)]
+[t.start() for t in ts]
+[t.join() for t in ts]
+"""
+    p = subprocess.Popen([sys.executable, "-c", script, str(tmp_path)], stdout=subprocess.PIPE,
+                         text=True)
+    assert p.stdout.readline().strip() == "go"
+    time.sleep(1.5)
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    names = [q.name for q in tmp_path.iterdir()]
+    assert any(n.endswith("-nxcansas") for n in names), names
+    assert [n for n in names if ".tmp" in n] == []
