@@ -7,6 +7,10 @@ two peers measured in the same run: library / bare loop and gfortran / library.
                                                REPETITIONS, 11 by default, interleaved) and
                                                keeps their JSON output in this folder
   bench/ratios.py --json FILE.json ...         the table of earlier runs
+  bench/ratios.py BUILD [REPETITIONS] --against OTHER_BUILD
+                                               the library's medians of both builds side by
+                                               side (another version of the library), their
+                                               programs interleaved in the same run
 """
 import json
 import os
@@ -19,23 +23,45 @@ PROGRAMS = ["detector/bench_detector", "curve/bench_curve", "raw/bench_raw"]
 PEERS = ("Library", "Bare", "Fortran")
 
 
+def run_one(build, prog, reps, scratch):
+    path = os.path.join(os.path.abspath(build), "bench", prog)  # run in a scratch folder
+    res = subprocess.run(
+        [path, f"--benchmark_repetitions={reps}", "--benchmark_enable_random_interleaving=true",
+         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+        cwd=scratch, check=True, capture_output=True, text=True)
+    return json.loads(res.stdout)
+
+
 def run(build, reps):
-    build = os.path.abspath(build)  # the programs run in a scratch folder
-    out = []
     with tempfile.TemporaryDirectory(prefix="rl_ratios_") as scratch:
-        for prog in PROGRAMS:
-            path = os.path.join(build, "bench", prog)
-            res = subprocess.run(
-                [path, f"--benchmark_repetitions={reps}", "--benchmark_enable_random_interleaving=true",
-                 "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
-                cwd=scratch, check=True, capture_output=True, text=True)
-            out.append(json.loads(res.stdout))
-    return out
+        return [run_one(build, prog, reps, scratch) for prog in PROGRAMS]
+
+
+def against(build, other, reps):
+    """The library's median of each operation in both builds: each program
+    of one build, then of the other, in rounds that swap the order; the
+    median over the rounds."""
+    rounds = 3
+    each = max(2, reps // rounds)  # a single repetition gives no median
+    got = {build: [], other: []}
+    with tempfile.TemporaryDirectory(prefix="rl_ratios_") as scratch:
+        for r in range(rounds):
+            for prog in PROGRAMS:
+                for b in ((build, other) if r % 2 == 0 else (other, build)):
+                    got[b].append(run_one(b, prog, each, scratch))
+    tables = {b: medians(docs) for b, docs in got.items()}
+    print(f"| operation | size | {other} | {build} | {build} / {other} |")
+    print("|---|---|---|---|---|")
+    for op, n, peer in sorted(k for k in tables[build] if k[2] == "Library"):
+        new, old = tables[build][(op, n, peer)][0], tables[other].get((op, n, peer), (None,))[0]
+        if old:
+            print(f"| {op} | {n} | {old * 1e3:.3f} ms | {new * 1e3:.3f} ms | {new / old:.2f} |")
 
 
 def medians(docs):
-    """{(operation, size, peer): (seconds, items per second)}"""
-    table = {}
+    """{(operation, size, peer): (seconds, items per second)}; the median of
+    the documents' medians where several hold one operation."""
+    many = {}
     for doc in docs:
         for b in doc["benchmarks"]:
             if b.get("aggregate_name") != "median":
@@ -44,8 +70,12 @@ def medians(docs):
             if not m or m.group(2) not in PEERS:
                 continue
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-            table[(m.group(1), int(m.group(3)), m.group(2))] = (
-                b["real_time"] * scale, b.get("items_per_second"))
+            many.setdefault((m.group(1), int(m.group(3)), m.group(2)), []).append(
+                (b["real_time"] * scale, b.get("items_per_second")))
+    table = {}
+    for k, v in many.items():
+        v.sort()
+        table[k] = v[len(v) // 2]
     return table
 
 
@@ -81,6 +111,9 @@ def show(table):
 
 
 def main(argv):
+    if len(argv) > 2 and argv[-2] == "--against":
+        against(argv[1], argv[-1], int(argv[2]) if len(argv) > 4 else 11)
+        return 0
     if len(argv) > 1 and argv[1] == "--json":
         docs = [json.load(open(f)) for f in argv[2:]]
     elif len(argv) > 1:

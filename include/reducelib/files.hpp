@@ -141,7 +141,9 @@ struct RawRun {
 // typed value has room for more. A limit of 0 admits nothing (it is not
 // taken from the file, as maxarr word 4 is by the Fortran reader).
 struct ReadLimits {
-  int32_t points = 1000000;   // curve points
+  int32_t points = INT32_MAX;  // curve points: by default any count the file
+                               // holds (room is made only for what the rest
+                               // of the file can hold, one point a line)
   int32_t cells = 16777216;   // map cells
   int32_t counts = 16777216;  // raw count values of all spectra together
 };

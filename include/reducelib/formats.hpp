@@ -15,6 +15,7 @@
 // overwritten and a failed write leaves no file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,29 @@ struct ConvertOptions {
                         // directory; or, for one export, the file itself
   int32_t run = 0;      // import: run of the curves written (0: the file's own)
   int32_t ext = 1;      // import: first extension tried
+  int jobs = 1;         // convert_all: files converted at once, each in a worker
+                        // process (0: as many as the cores this process may use)
 };
 
 // Converts one file; returns the paths written (several for an import with
 // several entries) and adds notes as for the readers.
 Result<std::vector<std::string>> convert(const std::string& path, const ConvertOptions& options,
                                          std::vector<std::string>* notes = nullptr);
+
+// One file's outcome in convert_all.
+struct Converted {
+  Result<std::vector<std::string>> written = std::vector<std::string>{};
+  std::vector<std::string> notes;
+};
+
+// Converts every file as convert() does, options.jobs of them at once in
+// worker processes; done(k, outcome) is called for each file in the order of
+// paths, on the calling thread, with what one job would give (imports are
+// written in that order too, so that their extensions are the same).
+void convert_all(const std::vector<std::string>& paths, const ConvertOptions& options,
+                 const std::function<void(size_t, const Converted&)>& done);
+
+// The cores this process may run on (at least 1).
+int usable_cores();
 
 }  // namespace reducelib

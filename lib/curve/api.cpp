@@ -66,20 +66,19 @@ Error read_refusal(Kept& r, const std::string& path, const cv::Head* h, bool inv
 Result<Curve> read(const std::string& path, const ReadLimits& limits) {
   Kept r(kStep);
   r.at(" opening file");
-  rl::file::Bytes buf;
-  if (path.find('\0') != std::string::npos || !rl::file::read_whole(path, buf))
+  rl::file::Records src;
+  if (path.find('\0') != std::string::npos || !src.open(path))
     return read_refusal(r, path, nullptr, false);
 
   Buffers b;
   const cv::Places p{b.title, 50,    b.mode,  b.instrument, &b.ntext, &b.npar, b.history,  b.mask,
                      b.lines, b.par, b.names, b.extra,      b.pdf_i,  b.pdf_r, &b.pdf_pos, nullptr};
-  rl::rec::TextSource src(buf);
   cv::Head h;
   if (!cv::read_head(src, p, cv::Limits{10, 20, limits.points}, rl::files::Want{false, 0, 0}, r, h))
     return read_refusal(r, path, &h, true);
-  // A file has at most one record a byte: a count beyond that cannot be
-  // there, and no room is made for it.
-  const size_t room = std::min<size_t>(static_cast<size_t>(h.n), buf.size() + 1);
+  // What is left of the file holds at most one record a byte: a count
+  // beyond that cannot be there, and no room is made for it.
+  const size_t room = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(h.n), src.left() + 1));
   Curve c;
   c.q.resize(room);
   c.i.resize(room);

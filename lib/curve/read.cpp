@@ -40,18 +40,17 @@ int32_t read_curve(Call& c, char* title, int title_len, float* par, int32_t* npt
   c.build_name(settings.mode != 1 ? 'r' : 'g');
   c.at(" opening file");
   const int lun = qcurvy_.lun;
-  file::Bytes buf;
-  // Whole-file path: the unit ends closed, as after an open and a close.
-  if (lun >= 0 && file::read_whole(std::string_view(c.name, 11), buf)) {
+  file::Records whole;
+  // Regular-file path: the unit ends closed, as after an open and a close.
+  if (lun >= 0 && whole.open(std::string_view(c.name, 11))) {
     unit::close(lun);
-    rec::TextSource src(buf);
-    return parse(c, src, title, title_len, par, npts, xq, sq, esq);
+    return parse(c, whole, title, title_len, par, npts, xq, sq, esq);
   }
   if (unit::open(lun, std::string_view(c.name, 11), unit::Open::Old) != 0) {
     c.not_found();
     return -1;
   }
-  rec::UnitSource src(lun);
+  rec::UnitSource src(lun, true);
   int32_t st = parse(c, src, title, title_len, par, npts, xq, sq, esq);
   if (st == 0) unit::close(lun);
   return st;

@@ -56,24 +56,23 @@ Error read_refusal(Kept& r, const std::string& path, const dt::Head* h, bool inv
 
 Result<Map> read(const std::string& path, const ReadLimits& limits) {
   Kept r(kStep);
-  rl::file::Bytes buf;
-  if (path.find('\0') != std::string::npos || !rl::file::read_whole(path, buf))
+  rl::file::Records src;
+  if (path.find('\0') != std::string::npos || !src.open(path))
     return read_refusal(r, path, nullptr, false);
 
   auto b = std::make_unique<Buffers>();
   const dt::Places p{b->title, 50,     b->instrument, b->isize, b->program,  b->date,  b->mask,
                      b->lines, kLines, b->par,        b->names, kParameters, b->extra, kExtras};
   int32_t cells = limits.cells;
-  rl::rec::TextSource src(buf);
   dt::Head h;
   if (!dt::read_head(src, p, dt::Limits{kLines, kParameters, kExtras, &cells, false},
                      rl::files::Want{false, 0, 0}, r, h))
     return read_refusal(r, path, &h, true);
-  // Eight cells a record at most, one record a byte at most: a count beyond
-  // that cannot be there, and no room is made for it.
+  // Eight cells a record at most, one record a byte at most of what is
+  // left: a count beyond that cannot be there, and no room is made for it.
   const int32_t eflag = b->isize[5];
-  const size_t room =
-      static_cast<size_t>(std::min<int64_t>(h.cells, 8 * (int64_t(buf.size()) + 1)));
+  const size_t room = static_cast<size_t>(
+      std::min<uint64_t>(static_cast<uint64_t>(h.cells), 8 * (src.left() + 1)));
   Map m;
   m.data.resize(room);
   if (eflag > 0) m.errors.resize(room);

@@ -64,8 +64,8 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
   // still connected (a header-only read not closed) is closed first, so
   // every read starts at record 1.
   if (rl::unit::connected(unit)) rl::unit::close(unit);
-  rl::file::Bytes whole;
-  int how = !header_only && rl::file::read_whole(name, whole) ? 0 : 1;
+  rl::file::Records whole;
+  int how = !header_only && whole.open(name) ? 0 : 1;
   if (how == 1 && rl::unit::open(unit, name, rl::unit::Open::Old) != 0) how = -1;
   if (how < 0) {
     r.say(not_found_line(*irun, *irunx));
@@ -74,9 +74,8 @@ extern "C" void dnin_(int32_t* ierr, const int32_t* irun, const int32_t* irunx, 
     return;
   }
   const bool on_unit = how == 1;
-  rec::TextSource mem(whole);
-  rec::UnitSource file(unit);
-  rec::Source& src = on_unit ? static_cast<rec::Source&>(file) : mem;
+  rec::UnitSource file(unit, true);
+  rec::Source& src = on_unit ? static_cast<rec::Source&>(file) : whole;
 
   char prog[4], date[20];
   const Places p{title, title_len,    rginst_.name, isize,  prog,          date,

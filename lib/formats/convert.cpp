@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "formats/convert.h"
 #include "formats/nxcansas.h"
 #include "formats/publish.h"
 #include "formats/text.h"
@@ -91,10 +92,8 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
   return std::vector<std::string>{target};
 }
 
-Result<std::vector<std::string>> import_file(const std::string& path, Format kind,
-                                             const ConvertOptions& o,
-                                             std::vector<std::string>* notes) {
-  std::vector<std::string> found;
+Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
+                                       std::vector<std::string>& found) {
   Result<std::vector<Curve>> curves = std::vector<Curve>{};
   switch (kind) {
     case Format::Nxcansas: curves = read_nxcansas(path, &found); break;
@@ -108,7 +107,15 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
     case Format::Unknown:
       return file_error(path, "is not NXcanSAS, canSAS XML, ORSO or columns");
   }
-  if (!curves) return curves.error();
+  return curves;
+}
+
+// Writes the curves an import read, with the notes of the read (found).
+Result<std::vector<std::string>> write_import(const std::string& path, std::vector<Curve> read,
+                                              const ConvertOptions& o,
+                                              std::vector<std::string> found,
+                                              std::vector<std::string>* notes) {
+  auto* curves = &read;
   const std::string dir = o.output.empty() ? "." : o.output;
   if (!rl::platform::is_directory(dir)) return file_error(dir, "is not a directory");
   if (curves->empty()) return file_error(path, "holds no curve");
@@ -144,7 +151,35 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
   return written;
 }
 
+Result<std::vector<std::string>> import_file(const std::string& path, Format kind,
+                                             const ConvertOptions& o,
+                                             std::vector<std::string>* notes) {
+  std::vector<std::string> found;
+  auto curves = read_import(path, kind, found);
+  if (!curves) return curves.error();
+  return write_import(path, std::move(*curves), o, std::move(found), notes);
+}
+
 }  // namespace
+
+namespace formats {
+
+Result<std::vector<Curve>> import_curves(const std::string& path,
+                                         std::vector<std::string>& found) {
+  if (auto e = refuse_irregular(path)) return *e;
+  if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
+  return read_import(path, detect(path), found);
+}
+
+Result<std::vector<std::string>> write_imported(const std::string& path,
+                                                std::vector<Curve> curves,
+                                                const ConvertOptions& o,
+                                                std::vector<std::string> found,
+                                                std::vector<std::string>* notes) {
+  return write_import(path, std::move(curves), o, std::move(found), notes);
+}
+
+}  // namespace formats
 
 Format detect(const std::string& path) {
   if (formats::refuse_irregular(path)) return Format::Unknown;

@@ -77,16 +77,47 @@ struct In {
   }
 };
 
+void put_error(Out& o, const Error& e) {
+  o.s(e.path);
+  o.s(e.step);
+  o.s(e.message);
+}
+
+Error get_error(In& in) {
+  Error e;
+  e.path = in.s();
+  e.step = in.s();
+  e.message = in.s();
+  return e;
+}
+
 }  // namespace
+
+std::string encode(const Result<std::vector<std::string>>& r,
+                   const std::vector<std::string>& notes) {
+  Out o;
+  o.strings(notes);
+  o.n(r.ok());
+  if (!r) put_error(o, r.error());
+  else o.strings(*r);
+  return o.b;
+}
+
+bool decode(std::string_view bytes, Result<std::vector<std::string>>& r,
+            std::vector<std::string>& notes) {
+  In in{bytes};
+  notes = in.strings();
+  if (!in.n()) r = get_error(in);
+  else r = in.strings();
+  return in.ok && in.b.empty();
+}
 
 std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes) {
   Out o;
   o.strings(notes);
   o.n(r.ok());
   if (!r) {
-    o.s(r.error().path);
-    o.s(r.error().step);
-    o.s(r.error().message);
+    put_error(o, r.error());
     return o.b;
   }
   o.n(r->size());
@@ -118,12 +149,8 @@ bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
   In in{bytes};
   notes = in.strings();
   if (!in.n()) {
-    Error e;
-    e.path = in.s();
-    e.step = in.s();
-    e.message = in.s();
-    r = e;
-    return in.ok;
+    r = get_error(in);
+    return in.ok && in.b.empty();
   }
   std::vector<Curve> curves;
   const uint64_t n = in.n();
@@ -356,16 +383,17 @@ Pool& pool() {
 
 }  // namespace
 
-Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
-                                          std::vector<std::string>* notes, int seconds) {
+Result<std::string> ask_worker(Job job, const std::string& path, const std::string& options,
+                               int seconds) {
   auto taken = pool().take(path);
   if (!taken) return taken.error();
   Worker w = *taken;
   Out req;
   req.n(static_cast<uint64_t>(job));
   req.s(path);
+  req.s(options);
   if (!send_all(w.fd, framed(req.b))) {
-    // A worker kept idle may have died since; one new start.
+    // A worker kept idle may have died since: one new start.
     retire(w, true);
     taken = start(path);
     if (!taken) return taken.error();
@@ -386,8 +414,12 @@ Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
     got = 0;
   }
   if (got != 1) {
+    const bool reading = job != Job::Export;
     if (got < 0) {
       retire(w, true);
+      if (!reading)
+        return file_error(path, "the conversion did not finish in " + std::to_string(seconds) +
+                                    " s");
       return file_error(path, "the HDF5 library did not finish reading it in " +
                                   std::to_string(seconds) + " s (damaged file?)");
     }
@@ -399,25 +431,42 @@ Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
     if (::kill(w.pid, SIGKILL) == 0)
       while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
       }
+    if (!reading)
+      return file_error(path, "the converting process failed on it" +
+                                  (WIFSIGNALED(status) ? " (signal " +
+                                                             std::to_string(WTERMSIG(status)) + ")"
+                                                       : std::string()));
     if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
       return file_error(path, "the HDF5 library failed on it (signal " +
                                   std::to_string(WTERMSIG(status)) + "): a damaged HDF5 file");
     return file_error(path, "the reading process failed on it (damaged file?)");
   }
+  pool().give(w);
+  return bytes;
+}
+
+Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
+                                          std::vector<std::string>* notes, int seconds) {
+  auto bytes = ask_worker(job, path, "", seconds);
+  if (!bytes) return bytes.error();
   Result<std::vector<Curve>> r = Error{};
   std::vector<std::string> found;
-  if (!decode(bytes, r, found)) {
-    retire(w, true);
+  if (!decode(*bytes, r, found))
     return file_error(path, "the reading process failed on it (damaged file?)");
-  }
-  pool().give(w);
   if (notes) notes->insert(notes->end(), found.begin(), found.end());
   return r;
 }
 
 // ---- The worker's side ------------------------------------------------------
 
+namespace {
+bool worker_process = false;
+}  // namespace
+
+bool in_worker() { return worker_process; }
+
 int serve_worker(int fd, long parent) {
+  worker_process = true;
   // The worker ends with the process that started it, also while libhdf5
   // is busy (a hang on a damaged file): it is never left to PID 1.
   std::thread([parent] {
@@ -436,12 +485,9 @@ int serve_worker(int fd, long parent) {
     In in{b};
     const uint64_t job = in.n();
     const std::string path = in.s();
+    const std::string options = in.s();
     if (!in.ok) return 2;
-    std::vector<std::string> notes;
-    Result<std::vector<Curve>> r = Error{};
-    if (job == static_cast<uint64_t>(Job::NxcansasCurves)) r = read_nxcansas_here(path, &notes);
-    else r = file_error(path, "cannot be read: the HDF5 reader was asked for an unknown job");
-    if (!send_all(fd, framed(encode(r, notes)))) return 3;
+    if (!send_all(fd, framed(run_job(static_cast<Job>(job), path, options)))) return 3;
   }
 }
 

@@ -15,7 +15,14 @@
 namespace reducelib::formats {
 
 // What a worker is asked to do with a file.
-enum class Job : uint64_t { NxcansasCurves = 1 };
+enum class Job : uint64_t {
+  NxcansasCurves = 1,  // the 1-D curves of an NXcanSAS file
+  ImportCurves = 2,    // the curves of any file sasconv imports (not yet written)
+  Export = 3,          // a whole export, as convert() does it
+};
+
+// True in the worker program: its readers need no worker of their own.
+bool in_worker();
 
 // The curves of the file at path, read by a worker. Workers are kept for
 // the next file (one per thread at a time) and started again after a fault.
@@ -23,6 +30,12 @@ enum class Job : uint64_t { NxcansasCurves = 1 };
 // answer means the file is refused, with an Error naming path.
 Result<std::vector<Curve>> read_in_worker(Job job, const std::string& path,
                                           std::vector<std::string>* notes, int seconds = 60);
+
+// The answer of a worker to job on path with the options given (the
+// converter's, for ImportCurves and Export), as the bytes encode() made; a
+// fault or a time-out of the worker is the Error.
+Result<std::string> ask_worker(Job job, const std::string& path, const std::string& options,
+                               int seconds);
 
 // The program read_in_worker starts: $REDUCELIB_WORKER, else the one
 // installed beside the library or the program, else where it was installed.
@@ -37,5 +50,13 @@ int serve_worker(int fd, long parent);
 std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes);
 bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
             std::vector<std::string>& notes);
+std::string encode(const Result<std::vector<std::string>>& r,
+                   const std::vector<std::string>& notes);
+bool decode(std::string_view bytes, Result<std::vector<std::string>>& r,
+            std::vector<std::string>& notes);
+
+// What a worker answers to one request: the bytes of the job's result
+// (formats/batch.cpp).
+std::string run_job(Job job, const std::string& path, const std::string& options);
 
 }  // namespace reducelib::formats

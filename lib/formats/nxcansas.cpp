@@ -11,9 +11,10 @@
 #include <hdf5_hl.h>
 
 #include <algorithm>
-#include <mutex>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -251,25 +252,87 @@ H data_group(hid_t entry, const char* axes) {
   return g;
 }
 
+// The memory of the file images a thread builds, kept for its next file:
+// fresh pages for every image (about 2 MB a map) cost the kernel more than
+// libhdf5's own work on them. An image of more than kKeptImage is let go.
+struct ImageMemory {
+  static constexpr size_t kKeptImage = size_t{64} << 20;
+  char* p = nullptr;
+  size_t cap = 0;
+  bool lent = false;
+  ~ImageMemory() { std::free(p); }
+};
+thread_local ImageMemory image_memory;
+
+// libhdf5's core driver allocates its image through these.
+void* image_malloc(size_t size, H5FD_file_image_op_t, void* udata) {
+  auto* m = static_cast<ImageMemory*>(udata);
+  if (m->lent) return std::malloc(size);
+  if (size > m->cap) {
+    std::free(m->p);
+    m->p = static_cast<char*>(std::malloc(size));
+    m->cap = m->p ? size : 0;
+    if (!m->p) return nullptr;
+  }
+  m->lent = true;
+  return m->p;
+}
+void* image_realloc(void* ptr, size_t size, H5FD_file_image_op_t op, void* udata) {
+  auto* m = static_cast<ImageMemory*>(udata);
+  // The driver's first write of a new file reallocates nothing.
+  if (!ptr && !m->lent) return image_malloc(size, op, udata);
+  if (ptr != m->p || !m->lent) return std::realloc(ptr, size);
+  if (size > m->cap) {
+    char* q = static_cast<char*>(std::realloc(m->p, size));
+    if (!q) return nullptr;
+    m->p = q;
+    m->cap = size;
+  }
+  return m->p;
+}
+herr_t image_free(void* ptr, H5FD_file_image_op_t, void* udata) {
+  auto* m = static_cast<ImageMemory*>(udata);
+  if (ptr != m->p || !m->lent) {
+    std::free(ptr);
+    return 0;
+  }
+  m->lent = false;
+  if (m->cap > ImageMemory::kKeptImage) {
+    std::free(m->p);
+    m->p = nullptr;
+    m->cap = 0;
+  }
+  return 0;
+}
+void* image_memcpy(void* dest, const void* src, size_t size, H5FD_file_image_op_t, void*) {
+  return std::memcpy(dest, src, size);
+}
+void* udata_copy(void* udata) { return udata; }
+herr_t udata_free(void*) { return 0; }
+
 // Two files of the core driver without a backing file, open at once, are
-// one file to libhdf5 1.10 ("already open", whatever their names): one image
-// is built at a time, by every writer. libhdf5 runs one call at a time anyway.
+// one file to libhdf5 1.10 ("already open", whatever their names): one
+// image is built at a time in the process. libhdf5 runs one call at a time
+// anyway.
 std::mutex one_image;
 
 // Writes a new file with fill(file). It is built in memory (HDF5's core
-// driver, no backing file) and its image is published whole: no temporary
-// name exists while libhdf5 works, so a crash in it leaves nothing. (The
-// 1.8 object formats, compact layout and untracked times all cost libhdf5
-// more per object here, not less.) size: about the bytes of the data.
+// driver, no backing file) and published whole in one write: no name of it
+// exists while libhdf5 works, so a crash leaves nothing. (The 1.8 object
+// formats, compact layout and untracked times all cost libhdf5 more per
+// object here, not less.) size: about the bytes of the data.
 template <class F>
 Result<void> write_file(const std::string& path, size_t size, F fill) {
   quiet();
-  std::string image;
   std::lock_guard<std::mutex> lock(one_image);
+  std::string_view image;
   try {
     H fapl(check(H5Pcreate(H5P_FILE_ACCESS)), H5Pclose);
     check_status(
         H5Pset_fapl_core(fapl.get(), std::max<size_t>(size + (size >> 3), 1 << 16), 0));
+    H5FD_file_image_callbacks_t cb = {image_malloc, image_memcpy, image_realloc, image_free,
+                                      udata_copy,   udata_free,   &image_memory};
+    check_status(H5Pset_file_image_callbacks(fapl.get(), &cb));
     Shared sh;
     sh.vtext = H(check(H5Tcopy(H5T_C_S1)), H5Tclose);
     check_status(H5Tset_size(sh.vtext.get(), H5T_VARIABLE));
@@ -279,19 +342,22 @@ Result<void> write_file(const std::string& path, size_t size, F fill) {
       explicit Scope(const Shared* s) { shared = s; }
       ~Scope() { shared = nullptr; }
     } scope(&sh);
-    H file(check(H5Fcreate("reducelib-image", H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())), H5Fclose);
+    H file(check(H5Fcreate("reducelib-image", H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get())),
+           H5Fclose);
     fill(file.get());
     check_status(H5Fflush(file.get(), H5F_SCOPE_LOCAL));
+    // The image is the driver's memory itself, up to the end of the file.
     const ssize_t n = H5Fget_file_image(file.get(), nullptr, 0);
-    if (n <= 0) throw WriteFailed{};
-    image.resize(static_cast<size_t>(n));
-    if (H5Fget_file_image(file.get(), image.data(), image.size()) != n) throw WriteFailed{};
-    if (H5Fclose(file.release()) < 0)
+    if (n <= 0 || !image_memory.lent || static_cast<size_t>(n) > image_memory.cap)
+      throw WriteFailed{};
+    image = std::string_view(image_memory.p, static_cast<size_t>(n));
+    auto r = publish(path, image);
+    if (H5Fclose(file.release()) < 0 && r)
       return file_error(path, "cannot be written: the HDF5 library could not finish it");
+    return r;
   } catch (const WriteFailed&) {
     return file_error(path, "cannot be written: the HDF5 library could not write it");
   }
-  return publish(path, image);
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
@@ -912,6 +978,7 @@ Result<std::vector<Curve>> read_nxcansas(const std::string& path,
                                          std::vector<std::string>* notes) {
   if (auto e = refuse_irregular(path)) return *e;
   // libhdf5 runs in a worker: a damaged file can crash it (docs/bad-inputs.md).
+  if (in_worker()) return read_nxcansas_here(path, notes);
   return read_in_worker(Job::NxcansasCurves, path, notes);
 }
 

@@ -34,7 +34,16 @@ Error file_error(const std::string& path, const std::string& what) {
   return Error{path, "", path + ": " + what};
 }
 
-Result<void> publish_with(const std::string& path, const Filler& fill) {
+namespace {
+
+// The folder a new file at path goes into.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The named temporary beside path, for file systems without unnamed files.
+Result<void> publish_named(const std::string& path, const Filler& fill) {
   // The temporary is created like the file itself (0666 less the umask).
   static std::atomic<unsigned> serial{0};
   std::string tmp;
@@ -67,20 +76,22 @@ Result<void> publish_with(const std::string& path, const Filler& fill) {
   return file_error(path, "cannot be created: " + os_error());
 }
 
-Result<void> publish(const std::string& path, std::string_view bytes) {
+}  // namespace
+
+Result<void> publish_with(const std::string& path, const Filler& fill) {
 #ifdef O_TMPFILE
   // A file without a name until it is complete: a process that dies while
-  // writing it leaves nothing in the folder. Where the file system has no
-  // such files (NFS), a named temporary as below.
-  const size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // writing it leaves nothing in the folder. fill opens it by its name in
+  // /proc. Where the file system has no such files (NFS), a named temporary.
+  const int fd = ::open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    bool ok = write_all(fd, bytes);
-    std::string why = ok ? "" : os_error();
-    // linkat fails when the name exists: an existing file is never replaced.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (ok && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (std::string why = fill(self); !why.empty()) {
+      ::close(fd);
+      return file_error(path, "cannot be written: " + why);
+    }
+    // linkat fails when the name exists: an existing file is never replaced.
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       const int e = errno;
       ::close(fd);
       if (e == EEXIST) return file_error(path, "exists already; not overwritten");
@@ -88,10 +99,13 @@ Result<void> publish(const std::string& path, std::string_view bytes) {
       return file_error(path, "cannot be created: " + os_error());
     }
     ::close(fd);
-    if (!ok) return file_error(path, "cannot be written: " + why);
     return {};
   }
 #endif
+  return publish_named(path, fill);
+}
+
+Result<void> publish(const std::string& path, std::string_view bytes) {
   return publish_with(path, [&](const std::string& tmp) -> std::string {
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return os_error();

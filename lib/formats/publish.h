@@ -14,10 +14,10 @@ namespace reducelib::formats {
 // An error about a file: the message names it.
 Error file_error(const std::string& path, const std::string& what);
 
-// Writes a new file at path: fill writes it under a temporary name beside
-// it (an empty file created for it) and returns "" or why it failed; the
-// temporary is then linked to the name (which fails when the name exists)
-// and removed. On any failure nothing is left behind.
+// Writes a new file at path: fill writes it under a name it is given (the
+// file has no name of its own yet, or a temporary one beside path) and
+// returns "" or why it failed; the file then gets its name (which fails when
+// the name exists). On any failure, or a crash, nothing is left behind.
 using Filler = std::function<std::string(const std::string& tmp)>;
 Result<void> publish_with(const std::string& path, const Filler& fill);
 

@@ -29,8 +29,8 @@ Result<RawRun> read(const std::string& path, const ReadLimits& limits) {
     return st.error(path);
   };
   st.at("opening file");
-  rl::file::Bytes buf;
-  if (path.find('\0') != std::string::npos || !rl::file::read_whole(path, buf)) return refused();
+  rl::file::Records src;
+  if (path.find('\0') != std::string::npos || !src.open(path)) return refused();
 
   RawRun run;
   char inst[4], id10[10], id20[20];
@@ -44,10 +44,9 @@ Result<RawRun> read(const std::string& path, const ReadLimits& limits) {
                      &nipar, run.ipar.data(), &nlast, &ncount, nullptr};
   r.medpar = run.medpar.data();
   r.grow = &run.counts;
-  r.room = 10 * (buf.size() + 1);
+  r.room = static_cast<size_t>(10 * (src.left() + 1));
   r.sizes = &run.spectrum_sizes;
   const int32_t lim[4] = {kText, kParameters, 0, std::max(limits.counts, 0)};
-  rl::rec::TextSource src(buf);
   // Any instrument: a typed read has no configured one.
   if (!rl::raw::read_head(src, st, nullptr, run.run, inst, 4, id10, 10, id20, 20) ||
       !rl::raw::read_body(src, &ierr, &nblk, r, lim, st))

@@ -17,8 +17,6 @@ namespace rl::raw {
 namespace {
 
 constexpr int kTerminal = 6;
-// Larger regular files are read record by record rather than held whole.
-constexpr size_t kWholeFileMax = size_t{256} << 20;
 
 struct Formats {
   const rec::Format& marker = rec::format("(a)");
@@ -300,20 +298,19 @@ void read_run(Path path, int32_t* ierr, int32_t numor, char* inst, int inst_len,
   st.at("opening file", true);
   // On the terminal unit the messages of a failure meet the file itself:
   // that case keeps the record-by-record path, whose outcome it defines.
-  // A file that cannot be read whole (missing, a directory, a pipe, too
-  // large) takes that path too, and fails or is read there as before.
-  file::Bytes data;
-  if (path == Path::WholeFile && unit != kTerminal && file::read_whole(name, data, kWholeFileMax)) {
+  // A file that is not a regular file (missing, a directory, a pipe)
+  // takes that path too, and fails or is read there as before.
+  file::Records whole;
+  if (path == Path::WholeFile && unit != kTerminal && whole.open(name)) {
     // The unit ends as an open of the file and the close after the read
     // leave it: read_file closes it (a file of the caller's on it too, as
     // the open would), so the runtime's open is not needed.
-    rec::TextSource src(data);
-    read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
+    read_file(whole, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len,
               idnt20, idnt20_len, r);
     return;
   }
   if (unit::open(unit, name, unit::Open::Old) != 0) return fail();
-  rec::UnitSource src(unit);
+  rec::UnitSource src(unit, true);
   read_file(src, ierr, st, &nblk, instrument, inst, inst_len, idnt10, idnt10_len, idnt20,
             idnt20_len, r);
 }
@@ -339,7 +336,7 @@ extern "C" void intf_(int32_t* ierr, const int32_t* idebug, int32_t* nblk, int32
                       char* text, int32_t* nrp1, float* rpar1, int32_t* nrp2, float* rpar2,
                       int32_t* nrp3, float* rpar3, int32_t* nipar, int32_t* ipar,
                       int32_t* nlast, int32_t* ncount, int32_t* counts, int) {
-  rl::rec::UnitSource src(tofofc_.unit);
+  rl::rec::UnitSource src(tofofc_.unit, true);
   rl::raw::Steps st(*idebug != 1);
   if (!rl::raw::read_body(src, ierr, nblk,
                           results(ntext, text, nrp1, rpar1, nrp2, rpar2, nrp3, rpar3, nipar,

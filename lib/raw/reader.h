@@ -37,7 +37,7 @@ struct Results {
 // How numrd reaches the records of the file it opened.
 enum class Path {
   Unit,       // record by record through the unit of tofofc
-  WholeFile,  // the file read into memory at once (regular files)
+  WholeFile,  // a regular file read in pieces, outside the runtime
 };
 
 // numrd with the path chosen by the caller (numrd_ itself takes WholeFile

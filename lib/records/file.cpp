@@ -1,8 +1,10 @@
 #include "records/file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "records/lines.h"
 
 namespace rl::file {
 
@@ -90,6 +92,88 @@ bool read_whole(std::string_view name, std::string& out) {
   });
   out.resize(got < 0 ? 0 : static_cast<size_t>(got));
   return got >= 0;
+}
+
+bool Records::open(std::string_view name) {
+  close();
+  size_t size = 0;
+  fd_ = open_regular(name, size);
+  if (fd_ < 0) return false;
+  size_ = size;
+  // A small file in one piece of its own size (and a byte to see its end).
+  cap_ = std::min(size + 1, kPiece);
+  buf_.reset(new char[cap_]);  // not cleared: about to be read into
+  return true;
+}
+
+void Records::close() {
+  if (fd_ >= 0) platform::close_fd(fd_);
+  fd_ = -1;
+  buf_.reset();
+  cap_ = beg_ = end_ = scanned_ = 0;
+  size_ = taken_ = 0;
+  eof_ = unended_ = failed_ = false;
+}
+
+uint64_t Records::left() const {
+  const uint64_t seen = taken_ + (end_ - beg_);
+  return std::max(size_, seen) - taken_;
+}
+
+int Records::fill() {
+  // What is not handed out yet goes to the front; a record longer than the
+  // buffer makes it grow.
+  if (beg_ > 0) {
+    std::memmove(buf_.get(), buf_.get() + beg_, end_ - beg_);
+    end_ -= beg_;
+    beg_ = 0;
+  }
+  if (end_ == cap_) {
+    const size_t cap = std::max(cap_ * 2, kPiece);
+    std::unique_ptr<char[]> b(new char[cap]);
+    std::memcpy(b.get(), buf_.get(), end_);
+    buf_ = std::move(b);
+    cap_ = cap;
+  }
+  const long n = platform::read_some(fd_, buf_.get() + end_, cap_ - end_);
+  if (n < 0) {
+    failed_ = true;
+    return rec::kError;
+  }
+  if (n == 0) eof_ = true;
+  end_ += static_cast<size_t>(n);
+  return rec::kOk;
+}
+
+int Records::next(std::string_view& rec) {
+  unended_ = false;
+  if (failed_ || fd_ < 0) return rec::kError;
+  for (;;) {
+    char* const b = buf_.get() + beg_;
+    const size_t have = end_ - beg_;
+    const size_t n = scanned_ + rec::find_line_end(b + scanned_, have - scanned_);
+    // A carriage return at the end of what is held may have its line feed
+    // in the next piece.
+    if (n < have && (b[n] == '\n' || n + 1 < have || eof_)) {
+      const size_t skip = b[n] == '\r' && n + 1 < have && b[n + 1] == '\n' ? 2 : 1;
+      rec = std::string_view(b, n);
+      beg_ += n + skip;
+      taken_ += n + skip;
+      scanned_ = 0;
+      return rec::kOk;
+    }
+    if (eof_) {
+      if (have == 0) return rec::kEnd;
+      rec = std::string_view(b, have);
+      beg_ = end_;
+      taken_ += have;
+      scanned_ = 0;
+      unended_ = true;
+      return rec::kOk;
+    }
+    scanned_ = n;
+    if (int s = fill()) return s;
+  }
 }
 
 bool NewFile::create(std::string_view name) {

@@ -70,19 +70,29 @@ class Source {
   virtual ~Source() = default;
   // Next record (valid until the next call): kOk, kEnd, or an error above 0.
   virtual int next(std::string_view& rec) = 0;
+  // The record given last ended the file without its line end: it may
+  // have been cut, and a number field it does not hold whole is refused
+  // (a short record that did end is read as blank padded).
+  virtual bool unended() const { return false; }
   // An internal record (a text field): a comma inside a numeric field is
   // not a field end there, as it is on a file or the terminal.
   virtual bool internal() const { return false; }
 };
 
-// Records of a numbered unit, through the gateway.
+// Records of a numbered unit, through the gateway. With watch_end (the
+// readers of the suite's data files), a last record of a regular file
+// without its line end is told apart (unended); other readers of a unit
+// take it as a record like any other, as the runtime does.
 class UnitSource : public Source {
  public:
-  explicit UnitSource(int unit) : unit_(unit) {}
+  explicit UnitSource(int unit, bool watch_end = false) : unit_(unit), watch_(watch_end) {}
   int next(std::string_view& rec) override;
+  bool unended() const override { return unended_; }
  private:
   int unit_;
+  bool watch_;
   std::string buf_;
+  bool unended_ = false;
 };
 
 // Records of a text held in memory (a whole file), split where the runtime
@@ -91,10 +101,12 @@ class TextSource : public Source {
  public:
   explicit TextSource(std::string_view text) : text_(text) {}
   int next(std::string_view& rec) override;
+  bool unended() const override { return unended_; }
   size_t records_read() const { return nread_; }
  private:
   std::string_view text_;
   size_t pos_ = 0, nread_ = 0;
+  bool unended_ = false;
 };
 
 // One internal record (a text field read as a record): given once, then kEnd.

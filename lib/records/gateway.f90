@@ -74,6 +74,20 @@ subroutine rlgw_read(unit, buf, n, ios)
   end if
 end subroutine
 
+! Where the unit stands in its file (bytes read so far) and the file's
+! size; -1 for both when the runtime cannot tell (a pipe gives size 0).
+subroutine rlgw_where(unit, pos, size)
+  implicit none
+  integer, intent(in) :: unit
+  integer(kind=8), intent(out) :: pos, size
+  integer :: ios
+  inquire(unit=unit, pos=pos, size=size, iostat=ios)
+  if (ios /= 0) then
+    pos = -1
+    size = -1
+  end if
+end subroutine
+
 ! One record, or several when s holds line ends; adv = 0 leaves the line
 ! open (a prompt).
 subroutine rlgw_write(unit, s, adv, ios)

@@ -10,6 +10,7 @@ void rlgw_close_(const int* unit, const int* del, int* ios);
 void rlgw_exists_(const char* name, int* ex, size_t len);
 void rlgw_connected_(const int* unit, int* op);
 void rlgw_read_(const int* unit, char* buf, int* n, int* ios, size_t len);
+void rlgw_where_(const int* unit, long long* pos, long long* size);
 void rlgw_write_(const int* unit, const char* s, const int* adv, int* ios, size_t len);
 void rlgw_rewind_(const int* unit, int* ios);
 void rlgw_flush_(const int* unit);
@@ -49,17 +50,28 @@ bool connected(int unit) {
   return op != 0;
 }
 
-int read(int unit, std::string& rec) {
+int read(int unit, std::string& rec, bool* unended) {
   rec.clear();
+  long long from = -1, to = -1, size = -1;
+  if (unended) {
+    *unended = false;
+    rlgw_where_(&unit, &from, &size);
+  }
   char buf[1024];
   for (;;) {
     int n = 0, ios = 0;
     rlgw_read_(&unit, buf, &n, &ios, sizeof buf);
     if (n > 0) rec.append(buf, static_cast<size_t>(n));
-    if (ios == -2) return 0;
     if (ios == 0) continue;
     // End of file with characters read: a last line without its line end.
-    if (ios == -1 && !rec.empty()) return 0;
+    if (ios == -2 || (ios == -1 && !rec.empty())) {
+      // A record that took no line end from the file ended it unended.
+      if (unended && from >= 0 && size > 0 && !rec.empty()) {
+        rlgw_where_(&unit, &to, &size);
+        *unended = to == size && to - from == static_cast<long long>(rec.size());
+      }
+      return 0;
+    }
     return ios;
   }
 }

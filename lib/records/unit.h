@@ -16,8 +16,10 @@ bool exists(std::string_view name);
 bool connected(int unit);
 
 // One record into rec (its true length, line end not included).
-// Returns 0, -1 at end of file, above 0 on a read error.
-int read(int unit, std::string& rec);
+// Returns 0, -1 at end of file, above 0 on a read error. With unended, it
+// tells whether the record was the last of a regular file and had no line
+// end (the runtime reports that as a record like any other).
+int read(int unit, std::string& rec, bool* unended = nullptr);
 
 // One record; text may hold '\n' to write several records in one call.
 // newline = false leaves the line open (a prompt).

@@ -3,13 +3,11 @@
 // the writer and reader know columns and records.
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 #include <vector>
 
 #include "records/edit.h"
+#include "records/lines.h"
 #include "records/program.h"
 #include "records/unit.h"
 
@@ -291,6 +289,8 @@ struct Reader {
   bool plus = false, bz = false;
 
   bool trim;
+  bool open = false;  // the record ended the file without its line end
+  bool cut = false;   // a number field it does not hold whole was taken
 
   Reader(Source& s, std::span<const In> items, bool trim_internal)
       : src(s), cur{items}, comma_ends(!s.internal()), trim(trim_internal && s.internal()) {}
@@ -306,6 +306,7 @@ struct Reader {
         rec = rec.substr(0, n);
       }
       rec_comma = comma_ends ? -1 : 0;  // looked for when a field needs it
+      open = src.unended();
       return kOk;
     }
     rec = {};
@@ -319,15 +320,22 @@ struct Reader {
   void dollar() {}
 
   // The field of w columns at the position; a short record gives what it
-  // has. On a file, a comma ends a numeric field early.
+  // has. On a file, a comma ends a numeric field early. A number that the
+  // last record of a file, ended without its line end, does not hold whole
+  // (up to its last column or a comma) may have lost digits: cut is set.
   std::string_view field(int w, bool numeric) {
-    if (pos >= rec.size()) { pos += static_cast<size_t>(w); return {}; }
+    if (pos >= rec.size()) {
+      cut |= numeric && open;
+      pos += static_cast<size_t>(w);
+      return {};
+    }
     std::string_view f = rec.substr(pos, std::min(static_cast<size_t>(w), rec.size() - pos));
     if (numeric && rec_comma < 0) rec_comma = find_comma(rec.data(), rec.size()) < rec.size();
     if (numeric && rec_comma) {
       size_t c = find_comma(f.data(), f.size());
       if (c < f.size()) { pos += c + 1; return f.substr(0, c); }
     }
+    cut |= numeric && open && f.size() < static_cast<size_t>(w);
     pos += static_cast<size_t>(w);
     return f;
   }
@@ -359,12 +367,12 @@ struct Reader {
     if (op == Op::I) {
       int32_t* pv = static_cast<int32_t*>(it.p) + e;
       for (int32_t j = 0; j < k; ++j, ++cur.el)
-        if (edit::get_int(field(in.a, true), bz, pv[j])) return kError;
+        if (edit::get_int(field(in.a, true), bz, pv[j]) || cut) return kError;
       return kOk;
     }
     float* pv = static_cast<float*>(it.p) + e;
     for (int32_t j = 0; j < k; ++j, ++cur.el)
-      if (edit::get_real(field(in.a, true), in.b, scale, bz, pv[j])) return kError;
+      if (edit::get_real(field(in.a, true), in.b, scale, bz, pv[j]) || cut) return kError;
     return kOk;
   }
 
@@ -378,9 +386,10 @@ struct Reader {
       const size_t len = static_cast<size_t>(it.len);
       get_text(field(c.w, false), static_cast<char*>(it.p) + static_cast<size_t>(e) * len, len);
     } else if (op == Op::I) {
-      if (edit::get_int(field(c.w, true), c.bz, static_cast<int32_t*>(it.p)[e])) return kError;
+      if (edit::get_int(field(c.w, true), c.bz, static_cast<int32_t*>(it.p)[e]) || cut) return kError;
     } else {
-      if (edit::get_real(field(c.w, true), c.d, c.k, c.bz, static_cast<float*>(it.p)[e])) return kError;
+      if (edit::get_real(field(c.w, true), c.d, c.k, c.bz, static_cast<float*>(it.p)[e]) || cut)
+        return kError;
     }
     ++cur.el;
     return kOk;
@@ -669,33 +678,9 @@ int write_unit(int unit, const Format& f, std::span<const Out> items) {
 }
 
 int UnitSource::next(std::string_view& rec) {
-  int s = rl::unit::read(unit_, buf_);
+  int s = rl::unit::read(unit_, buf_, watch_ ? &unended_ : nullptr);
   if (s == 0) { rec = buf_; return kOk; }
   return s < 0 ? kEnd : s;
-}
-
-// Index of the first line feed or carriage return in p[0, n), or n: one
-// pass for both.
-inline size_t find_line_end(const char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr)));
-    if (m) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
-  }
-  if (i < n && n >= 16) {  // the last 16 bytes, the ones looked at already masked out
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-    const unsigned m = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr))));
-    const unsigned fresh = m >> (16 - (n - i));
-    return fresh ? i + static_cast<size_t>(__builtin_ctz(fresh)) : n;
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == '\n' || p[i] == '\r') return i;
-  return n;
 }
 
 int TextSource::next(std::string_view& rec) {
@@ -706,6 +691,7 @@ int TextSource::next(std::string_view& rec) {
   const size_t left = text_.size() - pos_;
   const size_t n = find_line_end(b, left);
   rec = std::string_view(b, n);
+  unended_ = n == left;
   pos_ += n + 1;
   if (n < left && b[n] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   ++nread_;

@@ -1,7 +1,7 @@
 """reducelib: the suite's curve, map and raw-run files as NumPy arrays."""
 
 import os
-from typing import Iterable, Optional, Union
+from typing import Iterable, Optional, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -122,6 +122,7 @@ def write_map(map: Map, directory: _Path = ".", ext: int = 1) -> str:
 def read_raw(path: _Path) -> RawRun:
     """Reads a raw instrument run file into a RawRun. Raises FileError."""
 
+@overload
 def convert(
     path: _Path,
     to: str = "nxcansas",
@@ -129,5 +130,17 @@ def convert(
     run: int = 0,
     ext: int = 1,
     notes: Optional[list[str]] = None,
+    jobs: int = 1,
 ) -> list[str]:
     """Converts one file as sasconv does; returns the paths written (when the library has the converter)."""
+@overload
+def convert(
+    path: Union[list[_Path], tuple[_Path, ...]],
+    to: str = "nxcansas",
+    output: Optional[_Path] = None,
+    run: int = 0,
+    ext: int = 1,
+    notes: Optional[list[str]] = None,
+    jobs: int = 1,
+) -> list[Union[list[str], FileError]]:
+    """Converts every file, jobs at a time in worker processes; one entry per file: paths written or its FileError."""

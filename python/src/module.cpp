@@ -64,10 +64,14 @@ std::string bytes_of(const py::handle& o, const char* what) {
   return b.cast<std::string>();
 }
 
-[[noreturn]] void raise_file_error(const rl::Error& e, const std::string& path) {
+py::object file_error_of(const rl::Error& e, const std::string& path) {
   py::module_ os = py::module_::import("os");
   py::object name = os.attr("fsdecode")(py::bytes(e.path.empty() ? path : e.path));
-  py::object err = g_file_error(text(e.message), name, text(e.step));
+  return g_file_error(text(e.message), name, text(e.step));
+}
+
+[[noreturn]] void raise_file_error(const rl::Error& e, const std::string& path) {
+  py::object err = file_error_of(e, path);
   PyErr_SetObject(g_file_error.ptr(), err.ptr());
   throw py::error_already_set();
 }
@@ -429,9 +433,9 @@ rl::WriteOptions write_options(const py::object& directory, const std::string& p
 // A read by path: the library's reader, then its Python value.
 template <class P, class T>
 P read_as(const py::object& path, rl::Result<T> (*read)(const std::string&, const rl::ReadLimits&),
-          P (*from)(T&&)) {
+          P (*from)(T&&), const rl::ReadLimits& limits = {}) {
   const std::string p = fs_path(path);
-  return from(unwrap<T>([&] { return read(p, rl::ReadLimits{}); }, p));
+  return from(unwrap<T>([&] { return read(p, limits); }, p));
 }
 
 // A write under the first free extension at or after ext; the path written.
@@ -656,9 +660,15 @@ Attributes:
   // ------------------------------------------------------------ functions
   m.def(
       "read_curve",
-      [](const py::object& path) { return read_as(path, rl::read_curve, curve_from); },
-      py::arg("path"),
-      R"(Reads a 1-D curve file ("g" or "r" file) into a Curve. Raises FileError.)");
+      [](const py::object& path, const py::object& max_points) {
+        rl::ReadLimits limits;
+        if (!max_points.is_none()) limits.points = max_points.cast<int32_t>();
+        return read_as(path, rl::read_curve, curve_from, limits);
+      },
+      py::arg("path"), py::arg("max_points") = py::none(),
+      R"(Reads a 1-D curve file ("g" or "r" file) into a Curve: every point the
+file holds, or at most max_points (a file of more is refused as qcurv refuses
+it, "TOO MANY S(Q) DATA"). Raises FileError.)");
 
   m.def(
       "write_curve",
@@ -694,7 +704,7 @@ FileError, or ValueError when errors and data differ in shape.)");
   m.def(
       "convert",
       [](const py::object& path, const std::string& to, const py::object& output, int32_t run,
-         int32_t ext, const py::object& notes) {
+         int32_t ext, const py::object& notes, int jobs) {
         rl::ConvertOptions o;
         if (to == "nxcansas") o.to = rl::Format::Nxcansas;
         else if (to == "cansas") o.to = rl::Format::Cansas;
@@ -707,22 +717,51 @@ FileError, or ValueError when errors and data differ in shape.)");
         if (!output.is_none()) o.output = fs_path(output);
         o.run = run;
         o.ext = ext;
+        if (jobs < 0) throw py::value_error("jobs must be 0 (the cores) or more");
+        o.jobs = jobs;
+        auto texts = [](const std::vector<std::string>& v) {
+          py::list l;
+          for (const auto& s : v) l.append(fs_text(s));
+          return l;
+        };
+        if (py::isinstance<py::list>(path) || py::isinstance<py::tuple>(path)) {
+          // A batch: one entry per file, the paths written or its FileError.
+          std::vector<std::string> ps;
+          for (const auto& x : path) ps.push_back(fs_path(py::reinterpret_borrow<py::object>(x)));
+          std::vector<rl::Converted> outs(ps.size());
+          {
+            py::gil_scoped_release nogil;
+            rl::convert_all(ps, o, [&](size_t k, const rl::Converted& c) { outs[k] = c; });
+          }
+          py::list l;
+          for (size_t k = 0; k < ps.size(); ++k) {
+            if (!notes.is_none())
+              for (const auto& n : outs[k].notes) notes.attr("append")(py::str(n));
+            if (outs[k].written) l.append(texts(*outs[k].written));
+            else l.append(file_error_of(outs[k].written.error(), ps[k]));
+          }
+          return py::object(l);
+        }
         const std::string p = fs_path(path);
         std::vector<std::string> got;
         auto paths = unwrap<std::vector<std::string>>([&] { return rl::convert(p, o, &got); }, p);
         if (!notes.is_none())
           for (const auto& n : got) notes.attr("append")(py::str(n));
-        py::list l;
-        for (const auto& s : paths) l.append(fs_text(s));
-        return l;
+        return py::object(texts(paths));
       },
       py::arg("path"), py::arg("to") = "nxcansas", py::arg("output") = py::none(),
       py::arg("run") = 0, py::arg("ext") = 1, py::arg("notes") = py::none(),
+      py::arg("jobs") = 1,
       R"(Converts one file, as sasconv does: to "nxcansas", "cansas", "orso" or
 "columns" (export of a curve or map), or "curve" (import into suite curve
 files). output: None (beside the input, or "." for an import), a directory,
 or for one export the file itself. run, ext: run (0: the file's own) and
 first extension of imported curves. notes: a list that receives the
-converter's notes. Returns the list of paths written. Raises FileError.)");
+converter's notes. Returns the list of paths written. Raises FileError.
+path may also be a list (or tuple) of files: they are converted jobs at a
+time in worker processes (0: as many as the cores; 1: one after the other),
+as sasconv -j does, and a list comes back with one entry per file in its
+order: the list of paths written, or the FileError of that file (not
+raised). Imports are written in input order whatever jobs is.)");
 #endif
 }

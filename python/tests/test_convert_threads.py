@@ -82,3 +82,35 @@ ts = [threading.Thread(target=go, args=(t,)) for t in range(4)]
     names = [q.name for q in tmp_path.iterdir()]
     assert any(n.endswith("-nxcansas") for n in names), names
     assert [n for n in names if ".tmp" in n] == []
+
+
+def test_batch_in_workers_gives_what_one_job_gives(tmp_path):
+    # convert([...], jobs=4): one entry per file in input order, the same as
+    # jobs=1, a refusal as its FileError; imports take extensions in order.
+    src = tmp_path / "src"
+    src.mkdir()
+    q = np.linspace(0.01, 0.3, 25)
+    files = [reducelib.write_curve(reducelib.Curve(q, q * k, q, run=77), src) for k in range(1, 13)]
+    (src / "text.txt").write_text("not a suite file\n")
+    files.insert(5, str(src / "text.txt"))
+    got = {}
+    for jobs in (1, 4):
+        out = tmp_path / ("j%d" % jobs)
+        out.mkdir()
+        notes = []
+        exported = reducelib.convert(files, to="nxcansas", output=out, jobs=jobs, notes=notes)
+        assert isinstance(exported[5], reducelib.FileError)
+        assert "text.txt" in str(exported[5])
+        h5 = [e[0] for e in exported if isinstance(e, list)]
+        assert len(h5) == 12
+        back = out / "back"
+        back.mkdir()
+        imported = reducelib.convert(h5, to="curve", output=back, jobs=jobs)
+        got[jobs] = ([os.path.basename(e[0]) if isinstance(e, list) else str(e) for e in exported],
+                     [os.path.basename(p[0]) for p in imported], notes)
+        curves = [f for f in files if not f.endswith(".txt")]
+        for k, p in enumerate(imported):
+            np.testing.assert_array_equal(reducelib.read_curve(p[0]).i,
+                                          reducelib.read_curve(curves[k]).i)
+    assert got[1] == got[4]
+    assert got[4][1] == ["g000077.%03d" % k for k in range(1, 13)]

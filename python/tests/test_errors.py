@@ -71,8 +71,10 @@ def damaged(tmp_path, monkeypatch, name, edit, request, read):
 def test_damaged_curve(tmp_path, monkeypatch, case):
     c = reducelib.Curve(np.arange(1, 6) / 10, np.arange(5), np.ones(5), run=1234)
     name = os.path.basename(reducelib.write_curve(c, tmp_path, ext=5))
+    # Under the point limit of the Fortran caller: by default the module
+    # takes any count the file holds.
     damaged(tmp_path, monkeypatch, name, CURVE_CASES[case], (["read-curve", "1234 5"],),
-            reducelib.read_curve)
+            lambda n: reducelib.read_curve(n, max_points=102400))
 
 
 # Damage of a map of 4 x 3 cells with errors, 32 parameters: records 1-5,

@@ -53,7 +53,7 @@ def test_gil_is_released_while_reading(tmp_path):
     # it can run only when the reader has let the GIL go. Holding the GIL, the
     # reader would leave no note in the middle of its call (only at its edges,
     # within a switch interval).
-    data = np.arange(1200 * 1200, dtype=np.float32).reshape(1200, 1200)
+    data = np.arange(1800 * 1800, dtype=np.float32).reshape(1800, 1800)
     path = reducelib.write_map(reducelib.Map(data, data, run=8), tmp_path)
     notes, stop = [], threading.Event()
 
@@ -75,7 +75,7 @@ def test_gil_is_released_while_reading(tmp_path):
         stop.set()
         t.join()
         sys.setswitchinterval(old)
-    assert m.data.shape == (1200, 1200)
+    assert m.data.shape == (1800, 1800)
     d = end - start
     assert d > 0.05, "the read is too short to tell (%.3f s)" % d
     middle = [x for x in notes if start + 0.3 * d < x < start + 0.7 * d]

@@ -311,6 +311,47 @@ TEST_F(Curves, ReadRefusalsSayWhatQcurvSays) {
   EXPECT_EQ(r.error().message, " No data found for run     0  ext.   0");
 }
 
+// By default a curve of any length the file holds is read, and room is
+// made only for what the rest of the file can hold; an explicit limit
+// still refuses a longer curve as qcurv refuses it.
+TEST_F(Curves, AnyLengthTheFileHoldsByDefault) {
+  Curve c = sample();
+  const size_t n = 1000001;  // past the limit the typed reader once had
+  c.q.resize(n);
+  c.i.resize(n);
+  c.di.resize(n);
+  for (size_t k = 0; k < n; ++k) {  // values that seven digits hold exactly
+    c.q[k] = static_cast<float>(k + 1);
+    c.i[k] = static_cast<float>(k % 1000);
+    c.di[k] = 0.5f;
+  }
+  auto p = reducelib::write_curve(c, {.directory = dir()});
+  ASSERT_TRUE(p.ok());
+  auto r = reducelib::read_curve(*p);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->q, c.q);
+  EXPECT_EQ(r->i, c.i);
+  EXPECT_EQ(r->di, c.di);
+  r = reducelib::read_curve(*p, {.points = static_cast<int32_t>(n - 1)});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, curve_refusal("TOO MANY S(Q) DATA", *p, 1234, 5));
+
+  // Counts that no file of this size can hold: refused where the points
+  // run out, with no room made for them first (which would fail as "out
+  // of memory", or end the program).
+  auto small = reducelib::write_curve(sample(), {.directory = dir()});
+  ASSERT_TRUE(small.ok());
+  auto l = lines_of(*small);
+  for (int32_t claim : {10, 1 << 24, INT32_MAX}) {
+    SCOPED_TRACE(claim);
+    set_i10(l[2], 3, claim);
+    store(*small, l);
+    r = reducelib::read_curve(*small);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, curve_refusal("READING S(Q) DATA", *small, 1234, 6));
+  }
+}
+
 TEST_F(Curves, RunAndExtensionComeFromTheFile) {
   auto p = reducelib::write_curve(sample(), {.directory = dir()});
   ASSERT_TRUE(p.ok());

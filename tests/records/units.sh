@@ -10,6 +10,10 @@ cat > want.txt <<'W'
  engine list   2.250  0
  caller read last line
  engine at end -1
+ engine last record 1    56     7  0
+ caller last record 1    56     7  0
+ engine last record 2    56     0  1
+ caller last record 2    56     0  0
 W
 check_file "prompt, then unit 5 taken in turn" want.txt out.txt
 finish

@@ -63,4 +63,23 @@ program units_caller
   write(6, '(A,A)') ' caller read ', trim(title)
   call engine_read_ints(5, i, j, ios)
   write(6, '(A,I3)') ' engine at end', ios
+
+  ! A regular file on a unit, its last record without its line end: a
+  ! number it holds whole is read, one it ends inside is refused (the
+  ! runtime's own READ takes it padded with blanks, as 0 here).
+  do k = 1, 2
+    open(22, file='cut.txt', status='replace', access='stream', form='unformatted')
+    if (k == 1) write(22) '   12   34' // achar(10) // '   56    7'
+    if (k == 2) write(22) '   12   34' // achar(10) // '   56    '
+    close(22)
+    open(22, file='cut.txt', status='old')
+    call engine_read_ints(22, i, j, ios)
+    call engine_read_ints(22, i, j, ios)
+    write(6, '(A,I2,2I6,I3)') ' engine last record', k, i, j, ios
+    rewind(22)
+    read(22, '(2I5)') i, j
+    read(22, '(2I5)', iostat=ios) i, j
+    write(6, '(A,I2,2I6,I3)') ' caller last record', k, i, j, ios
+    close(22)
+  end do
 end program

@@ -35,7 +35,7 @@ void engine_prompt_(const int* u, const char* p, int lp) {
 }
 
 void engine_read_ints_(const int* u, int32_t* i, int32_t* j, int32_t* ios) {
-  rec::UnitSource src(*u);
+  rec::UnitSource src(*u, true);  // as the readers of the suite's files take records
   *ios = rec::read("(2I5)", {rec::I(*i), rec::I(*j)}, src);
 }
 

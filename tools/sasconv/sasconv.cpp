@@ -17,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve [--output PATH] [--run N] [--ext E] FILE...\n";
+    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve [--output PATH] [--run N] [--ext E] [-j N] FILE...\n";
 
 const char kHelp[] =
     "Converts the suite's reduced files to the standard formats of the field, and back.\n"
@@ -38,6 +38,9 @@ const char kHelp[] =
     "  -r, --run N         import: the run number of the curves written (1 to 999999);\n"
     "                      default: the file's own run number\n"
     "  -e, --ext E         import: the first extension tried (0 to 999, default 1)\n"
+    "  -j, --jobs N        files converted at once, each in a worker process (default: the\n"
+    "                      cores this process may use; 1: one after the other in sasconv);\n"
+    "                      what is printed and the exit status are the same for any N\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n"
     "\n"
@@ -88,13 +91,15 @@ int main(int argc, char** argv) {
   static const option kOptions[] = {
       {"to", required_argument, nullptr, 't'},  {"output", required_argument, nullptr, 'o'},
       {"run", required_argument, nullptr, 'r'}, {"ext", required_argument, nullptr, 'e'},
-      {"help", no_argument, nullptr, 'h'},      {"version", no_argument, nullptr, 'V'},
+      {"jobs", required_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
   reducelib::ConvertOptions o;
+  o.jobs = 0;
   bool to_given = false, run_given = false, ext_given = false;
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, ":t:o:r:e:hV", kOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":t:o:r:e:j:hV", kOptions, nullptr)) != -1) {
     switch (c) {
       case 't': {
         const std::string t = optarg;
@@ -121,6 +126,13 @@ int main(int argc, char** argv) {
           return usage_error(std::string("--ext \"") + optarg + "\" is not a number from 0 to 999");
         ext_given = true;
         break;
+      case 'j': {
+        int32_t j = 0;
+        if (!parse_int(optarg, 1, 1024, j))
+          return usage_error(std::string("--jobs \"") + optarg + "\" is not a number from 1 to 1024");
+        o.jobs = j;
+        break;
+      }
       case 'h':
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
@@ -145,21 +157,20 @@ int main(int argc, char** argv) {
 
   int status = 0;
   Progress progress;
-  for (size_t k = 0; k < n; ++k) {
-    const std::string file = argv[optind + static_cast<int>(k)];
-    progress.show(k + 1, n, file);
-    std::vector<std::string> notes;
-    auto r = reducelib::convert(file, o, &notes);
+  const std::vector<std::string> files(argv + optind, argv + argc);
+  progress.show(1, n, files.front());
+  reducelib::convert_all(files, o, [&](size_t k, const reducelib::Converted& r) {
     progress.clear();
-    for (const auto& note : notes) std::fprintf(stderr, "sasconv: note: %s\n", note.c_str());
-    if (!r) {
-      std::fprintf(stderr, "sasconv: %s\n", r.error().message.c_str());
+    for (const auto& note : r.notes) std::fprintf(stderr, "sasconv: note: %s\n", note.c_str());
+    if (!r.written) {
+      std::fprintf(stderr, "sasconv: %s\n", r.written.error().message.c_str());
       status = 1;
-      continue;
+    } else {
+      for (const auto& w : *r.written) std::printf("%s\n", w.c_str());
+      std::fflush(stdout);
     }
-    for (const auto& w : *r) std::printf("%s\n", w.c_str());
-    std::fflush(stdout);
-  }
+    if (k + 1 < n) progress.show(k + 2, n, files[k + 1]);
+  });
   progress.clear();
   return status;
 }

@@ -1,0 +1,166 @@
+// Many files at once: the jobs a worker process does for a batch, and the
+// batch itself, whose outcomes come back in input order.
+#include <sched.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "formats/convert.h"
+#include "formats/isolate.h"
+#include "formats/nxcansas.h"
+#include "formats/publish.h"
+#include "reducelib/formats.hpp"
+
+namespace reducelib {
+
+namespace formats {
+
+namespace {
+
+// The converter's options as they cross to a worker.
+std::string options_bytes(const ConvertOptions& o) {
+  Result<std::vector<std::string>> r = std::vector<std::string>{
+      std::to_string(static_cast<int>(o.to)), o.output, std::to_string(o.run),
+      std::to_string(o.ext)};
+  return encode(r, {});
+}
+
+bool options_of(const std::string& bytes, ConvertOptions& o) {
+  Result<std::vector<std::string>> r = Error{};
+  std::vector<std::string> none;
+  if (!decode(bytes, r, none) || !r || r->size() != 4) return false;
+  o.to = static_cast<Format>(std::stoi((*r)[0]));
+  o.output = (*r)[1];
+  o.run = std::stoi((*r)[2]);
+  o.ext = std::stoi((*r)[3]);
+  return true;
+}
+
+}  // namespace
+
+std::string run_job(Job job, const std::string& path, const std::string& options) {
+  std::vector<std::string> notes;
+  switch (job) {
+    case Job::NxcansasCurves: {
+      auto r = read_nxcansas_here(path, &notes);
+      return encode(r, notes);
+    }
+    case Job::ImportCurves: {
+      auto r = import_curves(path, notes);
+      return encode(r, notes);
+    }
+    case Job::Export: {
+      ConvertOptions o;
+      Result<std::vector<std::string>> r = file_error(path, "the converter's options did not arrive");
+      if (options_of(options, o)) r = convert(path, o, &notes);
+      return encode(r, notes);
+    }
+  }
+  Result<std::vector<Curve>> r = file_error(path, "a worker was asked for an unknown job");
+  return encode(r, notes);
+}
+
+}  // namespace formats
+
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+namespace {
+
+// One file of a batch as it comes back from its worker: an export's
+// outcome, or the curves of an import, to be written in input order.
+struct Slot {
+  Converted out;
+  std::optional<std::vector<Curve>> curves;
+};
+
+Slot in_worker_of_batch(const std::string& path, const ConvertOptions& o,
+                        const std::string& options) {
+  using namespace formats;
+  Slot s;
+  if (o.to == Format::Curve) {
+    // Worst case a read of a damaged file by libhdf5: the time limit of a read.
+    auto bytes = ask_worker(Job::ImportCurves, path, "", 60);
+    Result<std::vector<Curve>> r = Error{};
+    if (!bytes) r = bytes.error();
+    else if (!decode(*bytes, r, s.out.notes))
+      r = file_error(path, "the reading process failed on it (damaged file?)");
+    if (r) {
+      s.curves = std::move(*r);
+    } else {
+      s.out.written = r.error();
+      s.out.notes.clear();  // as convert() gives a refused import: its error alone
+    }
+    return s;
+  }
+  auto bytes = ask_worker(Job::Export, path, options, 600);
+  if (!bytes) s.out.written = bytes.error();
+  else if (!decode(*bytes, s.out.written, s.out.notes))
+    s.out.written = file_error(path, "the converting process failed on it");
+  return s;
+}
+
+}  // namespace
+
+void convert_all(const std::vector<std::string>& paths, const ConvertOptions& options,
+                 const std::function<void(size_t, const Converted&)>& done) {
+  const size_t n = paths.size();
+  size_t jobs = options.jobs > 0 ? static_cast<size_t>(options.jobs)
+                                 : static_cast<size_t>(usable_cores());
+  jobs = std::min(jobs, n);
+  if (jobs <= 1) {
+    for (size_t k = 0; k < n; ++k) {
+      Converted c;
+      c.written = convert(paths[k], options, &c.notes);
+      done(k, c);
+    }
+    return;
+  }
+  const std::string bytes = formats::options_bytes(options);
+  std::vector<std::optional<Slot>> slots(n);
+  std::mutex mu;
+  std::condition_variable ready;
+  size_t next = 0;
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < jobs; ++t)
+    threads.emplace_back([&] {
+      for (;;) {
+        size_t k;
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          if (next >= n) return;
+          k = next++;
+        }
+        Slot s = in_worker_of_batch(paths[k], options, bytes);
+        std::lock_guard<std::mutex> lock(mu);
+        slots[k] = std::move(s);
+        ready.notify_all();
+      }
+    });
+  for (size_t k = 0; k < n; ++k) {
+    Slot s;
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      ready.wait(lock, [&] { return slots[k].has_value(); });
+      s = std::move(*slots[k]);
+      slots[k].reset();
+    }
+    if (s.curves) {
+      std::vector<std::string> found = std::move(s.out.notes);
+      s.out.notes.clear();
+      s.out.written = formats::write_imported(paths[k], std::move(*s.curves), options,
+                                              std::move(found), &s.out.notes);
+    }
+    done(k, s.out);
+  }
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace reducelib
