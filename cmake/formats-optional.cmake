@@ -1,9 +1,8 @@
 # The standard formats (lib/formats): libxml2 for canSAS XML, libyaml for
-# ORSO headers, HDF5's C library for NXcanSAS. On Linux libxml2 and libyaml
-# are required. A Windows build without them (Debian has them for Linux only)
-# leaves lib/formats, the converter and its tests out and says so. Without
-# HDF5 the other formats build and the NXcanSAS calls answer that this build
-# has none.
+# ORSO headers, HDF5's C library for NXcanSAS. Without libxml2 or libyaml
+# lib/formats, the converter and its tests are left out; without HDF5 the
+# other formats build and the NXcanSAS calls answer that this build has
+# none. Each absence is said in one line (rl_left_out).
 set(RL_FORMATS ON)
 # The worker program is a target of its own (lib/formats/worker).
 list(FILTER RL_SOURCES EXCLUDE REGEX "/lib/formats/worker/")
@@ -11,19 +10,27 @@ set(RL_FORMAT_LIBS)
 set(RL_FORMAT_INCLUDES)
 set(RL_FORMAT_DEFINITIONS)
 find_package(LibXml2 QUIET)
-find_path(YAML_INCLUDE_DIR yaml.h)
-find_library(YAML_LIBRARY yaml)
+find_package(LibYAML QUIET)
 find_package(HDF5 QUIET COMPONENTS C HL)
-if(NOT LibXml2_FOUND OR NOT YAML_INCLUDE_DIR OR NOT YAML_LIBRARY)
-  if(NOT WIN32)
-    message(FATAL_ERROR "libxml2 or libyaml not found: run scripts/install-deps.sh (libxml2-dev libyaml-dev)")
+if(NOT LibXml2_FOUND OR NOT LibYAML_FOUND)
+  set(missing)
+  if(NOT LibXml2_FOUND)
+    rl_source_of(libxml2-dev from)
+    list(APPEND missing "libxml2 (${from})")
   endif()
+  if(NOT LibYAML_FOUND)
+    rl_source_of(libyaml-dev from)
+    list(APPEND missing "libyaml (${from})")
+  endif()
+  list(JOIN missing ", " missing)
+  rl_left_out("standard formats (lib/formats) and sasconv" "${missing} not found")
   set(RL_FORMATS OFF)
   set(HDF5_FOUND OFF)
   list(FILTER RL_SOURCES EXCLUDE REGEX "/lib/formats/")
-  message(STATUS "libxml2 or libyaml not found: the library is built without the standard formats (lib/formats)")
 else()
+  list(APPEND RL_PARTS "standard formats (canSAS XML, ORSO, columns)" "sasconv")
   if(HDF5_FOUND)
+    list(APPEND RL_PARTS "NXcanSAS")
     list(REMOVE_ITEM RL_SOURCES ${PROJECT_SOURCE_DIR}/lib/formats/nxcansas_absent.cpp)
     set(RL_HDF5_LIBS ${HDF5_HL_LIBRARIES} ${HDF5_C_LIBRARIES})
     # Q of every cell of a map: sqrt that sets no errno, in a loop the
@@ -31,7 +38,8 @@ else()
     set_source_files_properties(${PROJECT_SOURCE_DIR}/lib/formats/nxcansas.cpp PROPERTIES
       COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU,Clang>:-fno-math-errno>;$<$<CXX_COMPILER_ID:GNU>:-fvect-cost-model=dynamic>")
   else()
-    message(STATUS "HDF5 not found: NXcanSAS files are left out (install libhdf5-dev)")
+    rl_source_of(libhdf5-dev from)
+    rl_left_out("NXcanSAS" "HDF5 not found (${from})")
     list(REMOVE_ITEM RL_SOURCES ${PROJECT_SOURCE_DIR}/lib/formats/nxcansas.cpp)
     set(RL_HDF5_LIBS)
   endif()

@@ -12,6 +12,7 @@ program reduce
   character(len=50) :: title
   character(len=80) :: rtitle
   character(len=256) :: display
+  character(len=15) :: plotname
   integer :: ierr, irun, irunx, iext2, nring, ibs, i3, i4, nx, ny, ix, iy, k, npts, n, itype
   real :: x0, y0, a3, a4, a5, a6, px, py, sd, wl, dx, dy, r, rmin, rmax, step
   real, parameter :: pi = 3.14159265
@@ -117,7 +118,7 @@ program reduce
 
   ! Listing.
   call lstwr('demo', 20)
-  write(20, '(a)') ' I(Q) of run ' // title
+  write(20, '(a,i6.6,a,i3.3,a,a)') ' I(Q) of run ', irun, ', extension ', irunx, ': ', trim(title)
   write(20, '(a)') '        Q (1/A)        I(Q)       error'
   do k = 1, npts
     write(20, '(3(1pe14.5))') xq(k), sq(k), esq(k)
@@ -132,8 +133,10 @@ program reduce
     llo(k) = log10(max(sq(k) - esq(k), 1.0e-6))
     lhi(k) = log10(sq(k) + esq(k))
   end do
-  call plot('demo.png/PNG')
-  write(6, '(a)') ' plot written: demo.png'
+  ! Named after the curve, so that a second run keeps the first plot.
+  write(plotname, '(a,i6.6,a,i3.3,a)') 'g', irun, '.', irunx, '.png'
+  call plot(plotname // '/PNG')
+  write(6, '(a)') ' plot written: ' // plotname
   call get_environment_variable('DISPLAY', display)
   if (display /= ' ') then
     call plot('/XWINDOW')

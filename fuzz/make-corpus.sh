@@ -42,6 +42,29 @@ d="$c/fuzz_catlog"
 printf '012345\n012346\nnotes.txt\n' > "$d/bare"
 printf 'g012345.001\n012345\ng01234x.001\n0123456\n' > "$d/lettered"
 
+# PDH: a camera's file with its XML part, and one without. fuzz_pdh/unit-over-two-lines is
+# a finding of a fuzz run (a unit whose text holds a line end), kept as it was found.
+d="$c/fuzz_pdh"
+mkdir -p "$d"
+{
+  printf 'Reline 120 30C\nSAXS BOX\n'
+  printf '%10d%10d%10d%10d%10d%10d%10d%10d\n' 4 0 0 0 0 0 0 0
+  printf '  0.000000E+00   2.612000E+02   0.000000E+00   1.000000E+00   1.542000E-01\n'
+  printf '  3.000000E+01   5.639055E+00   0.000000E+00   0.000000E+00   0.000000E+00\n'
+  printf '  %.6E   %.6E   %.6E\n' 0.066 747740.5 3255599 0.072 472703.4 1989750 0.079 0 0 0.086 nan 1
+} > "$d/no-xml"
+{
+  cat "$d/no-xml"
+  printf '<?xml version="1.0" encoding="utf-8"?>\n<fileinfo version="3.50">\n'
+  printf '  <column key="X"><value key="unit">n_m^-1</value><value key="quantity">SCATTERING_VECTOR</value></column>\n'
+  printf '  <column key="Y"><value key="unit">u_m^-2</value><value key="quantity">COUNTS_PER_AREA</value></column>\n'
+  for p in "SampleDetector 261.2 m_m" "Wavelength 0.1542 n_m" "Temperature 30 degC" "Concentration 1.5 g*l^-1" "GammaRatio 0 none"; do
+    set -- $p
+    printf '  <parameter key="%s" type="rc"><value key="name">%s</value><value key="value">%s</value><value key="unit">%s</value></parameter>\n' "$1" "$1" "$2" "$3"
+  done
+  printf '  <!-- &amp; &#65; --></fileinfo>\n'
+} > "$d/camera"
+
 d="$c/fuzz_records"
 # First byte: the mode (0 fixed formats, 1 list-directed, 2 format text, 3 one record).
 printf '\000       123      -45        7' > "$d/ints"

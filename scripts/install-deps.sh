@@ -12,9 +12,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth tmux libx11-dev libxtst-dev
   imagemagick
-  libyaml-dev python3-yaml
+  libyaml-dev python3-yaml python3-jsonschema
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
-  lintian dpkg-dev groff-base file
+  lintian dpkg-dev debhelper dh-python groff-base man-db file
 )
 # With "windows": the cross compilers and Wine for scripts/test-windows.sh.
 if [ "${1:-}" = windows ]; then

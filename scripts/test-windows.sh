@@ -3,7 +3,8 @@
 # programs (MinGW-w64) and runs the Windows test set under Wine, headless.
 # Needs the Linux build of the same sources too (fixture writers, the file
 # exchange test): built or brought up to date in LINUX_BUILD_DIR (build).
-# WIN_BUILD_DIR (build-windows) holds the cross build and its Wine prefix.
+# WIN_BUILD_DIR (build-windows) holds the cross build and its Wine prefix;
+# JOBS (6) compile jobs and CTEST_JOBS (8) tests run at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -34,6 +35,6 @@ timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine does not
 
 cd "$win"
 rc=0
-ctest --output-on-failure -j 8 --timeout 300 || rc=$?
+ctest --output-on-failure -j "${CTEST_JOBS:-8}" --timeout 300 || rc=$?
 echo "Windows test set: $(( $(date +%s) - start )) s in all (build included)"
 exit $rc

@@ -8,9 +8,10 @@
 // values.
 //
 // Nothing here throws, writes on the terminal or touches the shared blocks
-// of the Fortran routines: failures come back as an Error whose text is the
-// library's own message. Calls on different files may run on different
-// threads at once.
+// of the Fortran routines: failures come back as an Error that says in plain
+// words what is wrong with which file, and keeps the library's own message
+// lines beside. Calls on different files may run on different threads at
+// once.
 //
 //   #include <reducelib/files.hpp>
 //   auto c = reducelib::read_curve("g001234.001");
@@ -27,17 +28,44 @@
 
 namespace reducelib {
 
+// What kind of failure an Error is.
+enum class Problem {
+  Other,              // no failure, or one the converter names in its message
+  NotFound,           // no file of that name
+  NotAFile,           // a folder, a pipe or a device, not a regular file
+  Unreadable,         // there, but cannot be read (permissions)
+  Empty,              // a file of no bytes
+  NotSuiteFile,       // not a curve, 2-D or raw run file of the suite
+  WrongKind,          // a suite file of another kind (a 2-D map given as a curve, ...)
+  Damaged,            // a file of the kind asked for whose records are wrong
+  OverLimit,          // more points, cells or counts than the read's limits
+  NoFolder,           // the folder to write into does not exist, or is not a folder
+  FolderNotWritable,  // the folder exists but no file can be made in it
+  ExtensionsUsedUp,   // every extension of the run is taken
+  FileExists,         // the file to make exists already and is never overwritten
+  WriteFailed,        // writing the new file failed (disk full, size limit, ...)
+  BadValues,          // values no file can hold; nothing was made
+  OutOfMemory,
+};
+
 // Why a call failed.
 struct Error {
   std::string path;     // the file concerned ("" when none)
   std::string step;     // the step text of the reader or writer, trailing blanks
                         // removed ("READING S(Q) DATA", "Parameters"); "" when none
-  std::string message;  // the library's message lines as a Fortran caller
-                        // would see them on the terminal, joined by '\n', without
-                        // the final line end
+  std::string message;  // in plain words: the file, what is wrong with it and
+                        // what to do, on one line
+  std::string lines = "";  // the library's message lines as a Fortran caller
+                           // would see them on the terminal, joined by '\n',
+                           // without the final line end ("" when a Fortran
+                           // routine says nothing)
+  Problem problem = Problem::Other;
 };
 
-// A value or an Error.
+// A value or an Error, with the notes of a call that succeeded: what the
+// caller should know about the file made (values that are not finite, more
+// points than the Fortran reader takes by default), one line each, naming
+// the file.
 template <class T>
 class Result {
  public:
@@ -53,9 +81,12 @@ class Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   const Error& error() const { return std::get<1>(v_); }
+  const std::vector<std::string>& notes() const { return notes_; }
+  std::vector<std::string>& notes() { return notes_; }
 
  private:
   std::variant<T, Error> v_;
+  std::vector<std::string> notes_;
 };
 
 template <>
@@ -88,7 +119,9 @@ struct History {
 
 // A reduced 1-D curve.
 struct Curve {
-  std::string title;        // 50 characters at most, trailing blanks removed
+  std::string title;        // 50 characters at most; read and written without the
+                            // blanks a file's layout puts around it (a curve's
+                            // title may stand right-aligned in its 50 columns)
   int32_t run = 1;          // 1 to 999999
   int32_t ext = 1;          // 0 to 999; the first extension a write tries (the
                             // path it returns names the extension written)
@@ -106,7 +139,7 @@ struct Curve {
 // A reduced 2-D map: cell (x, y), both from 0, is element x + y * nx (x runs
 // fastest, as in the file).
 struct Map {
-  std::string title;        // 50 characters at most
+  std::string title;        // 50 characters at most, as a curve's
   int32_t run = 1;          // 0 to 999999
   int32_t ext = 1;          // 1 to 999; the first extension a write tries
   std::string instrument;   // 3 characters at most
@@ -168,12 +201,15 @@ const std::vector<std::string>& map_names();
 
 // Reads a file by path (a regular file, directories in the path allowed);
 // run, extension and a curve's mode come from the file's own records. A
-// refusal carries the reader's lines: for a curve the invalid line (after
-// its empty line) and the not-found line, for a map the " ERROR " lines,
-// for a raw run the " NUMRD: Error - invalid - " lines. The run and
-// extension of a not-found line come from the file name when it has the
-// suite's form (g001234.005), else from the file's run record when it was
-// read, else they are 0; the name shown is the path as given.
+// refusal says what is wrong: no such file, not a file, not readable,
+// empty, not a suite file, a file of another kind (a 2-D map given to
+// read_curve names read_map), damaged (which record), or over a limit
+// (which one to raise). Its lines are the reader's: for a curve the invalid
+// line (after its empty line) and the not-found line, for a map the
+// " ERROR " lines, for a raw run the " NUMRD: Error - invalid - " lines.
+// The run and extension of a not-found line come from the file name when
+// it has the suite's form (g001234.005), else from the file's run record
+// when it was read, else they are 0; the name shown is the path as given.
 Result<Curve> read_curve(const std::string& path, const ReadLimits& limits = {});
 Result<Map> read_map(const std::string& path, const ReadLimits& limits = {});
 Result<RawRun> read_raw(const std::string& path, const ReadLimits& limits = {});
@@ -185,10 +221,14 @@ Result<RawRun> read_raw(const std::string& path, const ReadLimits& limits = {});
 // that fails part-way removes its own partial file. The history date is the
 // time of writing, the tag options.program ("NOOP" under its printable
 // characters, as qcurv makes it); a curve's mode comes from
-// curve.reflectometry, never from SAS_MODE. Values no file can hold (a text
+// curve.reflectometry, never from SAS_MODE; the title goes in without the
+// blanks around it, left in its 50 columns. Values no file can hold (a text
 // longer than its field or holding a line end, more descriptors, lines or
 // parameters than the file has room for, arrays of different lengths) are
-// refused before anything is made, with a message of their own and no step.
+// refused before anything is made, in words and with no step. A refusal
+// names the folder missing or not writable, or every extension taken. The
+// result's notes() name values that are not finite and more points (cells)
+// than the Fortran reader takes by default (180 points, 102400 cells).
 // With options.run_extra_command the command of SAS_EXTRA_G (a curve) or
 // SAS_EXTRA_T (a map), read at the call, runs on the new file's path (quoted
 // when it holds more than letters, digits and "._/-"), as the Fortran

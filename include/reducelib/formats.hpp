@@ -6,6 +6,7 @@
 //   canSAS 1-D XML 1.1 (".xml")   curves out; 1.0 and 1.1 in
 //   ORSO reflectivity (".ort")    curves out and in
 //   plain columns (".txt")        curves out and in
+//   PDH (laboratory SAXS cameras) curves in
 //
 // Descriptors with a place in a standard go there (with unit conversion);
 // every descriptor, the extra lines and parameters and the history also go
@@ -23,7 +24,7 @@
 
 namespace reducelib {
 
-enum class Format { Nxcansas, Cansas, Orso, Columns, Curve, Map, Raw, Unknown };
+enum class Format { Nxcansas, Cansas, Orso, Columns, Pdh, Curve, Map, Raw, Unknown };
 
 // The kind of a file, from its content (not its name).
 Format detect(const std::string& path);
@@ -49,6 +50,13 @@ Result<std::vector<Curve>> read_orso(const std::string& path,
                                      std::vector<std::string>* notes = nullptr);
 Result<std::vector<Curve>> read_columns(const std::string& path,
                                         std::vector<std::string>* notes = nullptr);
+// A PDH file: Q in the unit its XML part states (1/nm when it states none,
+// with a note), I as the file gives it unless its unit is a cross-section
+// per volume; the distance, wavelength, temperature and concentration of
+// the XML part as descriptors 5, 6, 21 and 8; the keywords line and the
+// intensity unit ("I unit: u_m^-2") as extra lines; no run.
+Result<std::vector<Curve>> read_pdh(const std::string& path,
+                                    std::vector<std::string>* notes = nullptr);
 
 // Q resolution (sigma, 1/A) of each point from the pinhole geometry held in
 // the descriptors; empty when the geometry is not there.

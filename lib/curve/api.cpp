@@ -2,6 +2,7 @@
 // over the records of curvefile.h. No shared block, unit or terminal is
 // used: calls on different files may run on several threads at once.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -9,6 +10,7 @@
 #include "curve/names.h"
 #include "curve/report.h"
 #include "curve/typed.h"
+#include "curve/words.h"
 #include "records/file.h"
 #include "reducelib/files.hpp"
 #include "text/clock.h"
@@ -54,13 +56,18 @@ struct Buffers {
 
 // The refusal of a read: the invalid line (when a record was at fault) and
 // the not-found line with the run and extension of the name, else of the
-// file's record 3 when it was read.
-Error read_refusal(Kept& r, const std::string& path, const cv::Head* h, bool invalid) {
+// file's record 3 when it was read; in words, what is wrong with the file.
+Error read_refusal(Kept& r, const std::string& path, const cv::Head* h, bool invalid,
+                   const ReadLimits& limits) {
   int32_t run, ext;
   rl::files::shown_numbers(path, h && h->run_read, h ? h->run : 0, h ? h->ext : 0, run, ext);
   if (invalid) r.say(cv::invalid_lines(r.step(), path));
   r.say(cv::not_found_line(run, ext));
-  return r.error(path);
+  if (!invalid) return rl::files::unopened(path, r.step_text(), r.lines());
+  rl::files::Over over;
+  if (r.step_text() == "TOO MANY S(Q) DATA" && h && h->n >= 0) over = {h->n, limits.points};
+  return rl::files::refused(rl::files::Kind::Curve, path, rl::files::file_head(path), r.step_text(),
+                            r.lines(), over);
 }
 
 Result<Curve> read(const std::string& path, const ReadLimits& limits) {
@@ -68,14 +75,14 @@ Result<Curve> read(const std::string& path, const ReadLimits& limits) {
   r.at(" opening file");
   rl::file::Records src;
   if (path.find('\0') != std::string::npos || !src.open(path))
-    return read_refusal(r, path, nullptr, false);
+    return read_refusal(r, path, nullptr, false, limits);
 
   Buffers b;
   const cv::Places p{b.title, 50,    b.mode,  b.instrument, &b.ntext, &b.npar, b.history,  b.mask,
                      b.lines, b.par, b.names, b.extra,      b.pdf_i,  b.pdf_r, &b.pdf_pos, nullptr};
   cv::Head h;
   if (!cv::read_head(src, p, cv::Limits{10, 20, limits.points}, rl::files::Want{false, 0, 0}, r, h))
-    return read_refusal(r, path, &h, true);
+    return read_refusal(r, path, &h, true, limits);
   // What is left of the file holds at most one record a byte: a count
   // beyond that cannot be there, and no room is made for it.
   const size_t room = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(h.n), src.left() + 1));
@@ -85,9 +92,9 @@ Result<Curve> read(const std::string& path, const ReadLimits& limits) {
   c.di.resize(room);
   if (!cv::read_points(src, static_cast<int32_t>(room), c.q.data(), c.i.data(), c.di.data(), r) ||
       room < static_cast<size_t>(h.n))
-    return read_refusal(r, path, &h, true);
+    return read_refusal(r, path, &h, true, limits);
 
-  c.title = trimmed_text({b.title, 50});
+  c.title = rl::files::title_text({b.title, 50});
   c.run = h.run;
   c.ext = h.ext;
   c.reflectometry = std::string_view(b.mode, 4) == "REFX";
@@ -103,7 +110,8 @@ Result<Curve> read(const std::string& path, const ReadLimits& limits) {
 
 // Why a curve cannot be written as it stands ("" when it can).
 std::string unfit(const Curve& c, const WriteOptions& o) {
-  if (auto why = rl::files::unfit_texts(c.title, c.instrument, c.history.mask, o.program);
+  if (auto why = rl::files::unfit_texts(rl::files::title_text(c.title), c.instrument,
+                                        c.history.mask, o.program);
       !why.empty())
     return why;
   if (auto why = rl::files::unfit_lists(c.descriptors, 40, "descriptor", c.extra_lines, 10,
@@ -119,27 +127,37 @@ std::string unfit(const Curve& c, const WriteOptions& o) {
 Result<std::string> write(const Curve& c, const WriteOptions& o) {
   Kept r(kStep);
   int32_t ext = c.ext;
-  auto refused = [&](const std::string& name) {
+  auto said = [&](const std::string& name) {
     r.say(cv::invalid_lines(r.step(), name));
     r.say(cv::not_found_line(c.run, ext));
-    return r.error(name == std::string(11, ' ') ? "" : name);
+    return r.lines();
   };
   r.at("run or extension");
-  if (c.run <= 0 || c.run > 999999 || c.ext < 0 || c.ext > 999)
-    return refused(std::string(11, ' '));
-  if (std::string why = unfit(c, o); !why.empty()) return Kept::refusal("", "curve: " + why);
+  if (c.run <= 0 || c.run > 999999 || c.ext < 0 || c.ext > 999) {
+    Error e = rl::files::bad_values("curve", c.run, o.directory,
+                                    "a run is 1 to 999999 and an extension 0 to 999, not run " +
+                                        std::to_string(c.run) + " extension " +
+                                        std::to_string(c.ext),
+                                    said(std::string(11, ' ')));
+    e.step = r.step_text();
+    return e;
+  }
+  if (std::string why = unfit(c, o); !why.empty())
+    return rl::files::bad_values("curve", c.run, o.directory, why);
 
   r.at("EXTENSIONS 1-999 USED UP");
   const char letter = c.reflectometry ? 'r' : 'g';
   rl::file::NewFile file;
   std::string name, path;
+  int error = 0;
   const auto claim = rl::files::claim(
       o.directory, [&](int32_t e) { return cv::file_name(letter, c.run, e); }, ext, file, name,
-      path);
-  if (claim == rl::files::Claim::AllUsed) return refused(path);
+      path, error);
+  if (claim == rl::files::Claim::AllUsed)
+    return rl::files::used_up(o.directory, path, c.run, r.step_text(), said(path));
   if (claim == rl::files::Claim::Refused) {
     r.at("OPENING OUTPUT");
-    return refused(path);
+    return rl::files::not_created(o.directory, path, error, r.step_text(), said(path));
   }
   r.at("WRITING FILE");
 
@@ -159,7 +177,9 @@ Result<std::string> write(const Curve& c, const WriteOptions& o) {
   }
   const int32_t n = static_cast<int32_t>(c.q.size());
   const rgpdh_block pdf = cv::pdf_of(par, n);
-  const std::string title = padded(c.title, 50), instrument = padded(c.instrument, 3),
+  // The title without the blanks around it, left in its 50 columns.
+  const std::string title = padded(rl::files::title_text(c.title), 50),
+                    instrument = padded(c.instrument, 3),
                     mask = padded(c.history.mask, 30);
   std::string out;
   cv::format(cv::Records{title,
@@ -183,14 +203,26 @@ Result<std::string> write(const Curve& c, const WriteOptions& o) {
                          c.i.data(),
                          c.di.data()},
              out);
+  errno = 0;
   const bool good = file.put(out);
+  int werr = errno;
   if (!file.close() || !good) {
+    if (good) werr = errno;
     // The file is this call's own: a failed write leaves nothing behind.
     rl::files::remove_file(path);
-    return refused(path);
+    return rl::files::write_failed(path, werr, r.step_text(), said(path));
   }
   if (o.run_extra_command) rl::files::run_extra("SAS_EXTRA_G", path);
-  return path;
+  Result<std::string> done(path);
+  rl::files::finite_notes(path,
+                          {{"Q of point", c.q.data(), c.q.size()},
+                           {"I of point", c.i.data(), c.i.size()},
+                           {"dI of point", c.di.data(), c.di.size()},
+                           {"descriptor", par, 32},
+                           {"extra parameter", c.extra_params.data(), c.extra_params.size()}},
+                          done.notes());
+  rl::files::size_note(path, c.q.size(), false, done.notes());
+  return done;
 }
 
 }  // namespace

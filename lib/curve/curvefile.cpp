@@ -168,8 +168,8 @@ bool read_head(rec::Source& src, const Places& p, const Limits& lim, const files
 
   r.at("TOO MANY S(Q) DATA");
   if (p.count && *p.count < 1) *p.count = 1;
+  h.n = n;  // also when refused: the count a message names
   if (n < 0 || n > lim.points) return false;
-  h.n = n;
   return true;
 }
 

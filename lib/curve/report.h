@@ -42,11 +42,10 @@ class Kept final : public Report {
   }
   void say(std::string_view lines) override { message_ += lines; }
   const std::string& step() const { return step_; }
-  // The Error of the lines said so far (the last line end dropped).
-  reducelib::Error error(std::string path) const;
-  // The same with a step of its own and no lines said (checks of a write's
-  // values that no file record has).
-  static reducelib::Error refusal(std::string path, std::string message);
+  // The step in force, trailing blanks removed, and the lines said so far
+  // (the last line end dropped): what an Error carries beside its words.
+  std::string step_text() const;
+  std::string lines() const;
 
  private:
   size_t width_;

@@ -1,5 +1,7 @@
 #include "curve/typed.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -10,14 +12,12 @@
 
 namespace rl::files {
 
-reducelib::Error Kept::error(std::string path) const {
+std::string Kept::step_text() const { return trimmed_text(step_); }
+
+std::string Kept::lines() const {
   std::string m = message_;
   if (!m.empty() && m.back() == '\n') m.pop_back();
-  return reducelib::Error{std::move(path), trimmed_text(step_), std::move(m)};
-}
-
-reducelib::Error Kept::refusal(std::string path, std::string message) {
-  return reducelib::Error{std::move(path), "", std::move(message)};
+  return m;
 }
 
 std::string padded(std::string_view s, size_t n) {
@@ -27,6 +27,12 @@ std::string padded(std::string_view s, size_t n) {
 }
 
 std::string trimmed_text(std::string_view s) { return std::string(trimmed(s)); }
+
+std::string title_text(std::string_view s) {
+  s = trimmed(s);
+  const size_t a = s.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
+}
 
 bool fits(std::string_view s, size_t n) {
   return s.size() <= n && s.find_first_of("\n\r") == std::string_view::npos;
@@ -96,19 +102,52 @@ bool taken(const std::string& path) {
 }  // namespace
 
 Claim claim(const std::string& dir, const std::function<std::string(int32_t)>& name_of,
-            int32_t& ext, file::NewFile& file, std::string& name, std::string& path) {
+            int32_t& ext, file::NewFile& file, std::string& name, std::string& path,
+            int& error) {
+  error = 0;
   for (int tries = 1; tries <= 1000; ++tries) {
     name = name_of(ext);
     path = in_directory(dir, name);
     if (path.find('\0') != std::string::npos) return Claim::Refused;
     if (!taken(path)) {
+      errno = 0;
       if (file.create(path)) return Claim::Created;
+      error = errno;
       // Made by another writer since the test: used; else no file can be made.
       if (!taken(path)) return Claim::Refused;
     }
     if (++ext > 999) ext = 1;
   }
   return Claim::AllUsed;
+}
+
+void finite_notes(const std::string& path, std::initializer_list<Values> arrays,
+                  std::vector<std::string>& notes) {
+  size_t bad = 0;
+  std::string first;
+  for (const Values& a : arrays)
+    for (size_t k = 0; k < a.n; ++k)
+      if (!std::isfinite(a.v[k]) && bad++ == 0)
+        first = std::string(a.what) + " " + std::to_string(k + 1);
+  if (bad == 0) return;
+  notes.push_back(path + ": " + std::to_string(bad) + (bad == 1 ? " value is" : " values are") +
+                  " not finite (NaN or infinite), the first " + first +
+                  "; they stand in the file as NaN or Infinity, which other programs may not read");
+}
+
+void size_note(const std::string& path, size_t n, bool map, std::vector<std::string>& notes) {
+  // The Fortran readers' defaults: qcurvl word 2 and maxarr word 4.
+  const size_t most = map ? 102400 : 180;
+  if (n <= most) return;
+  const std::string count = std::to_string(n);
+  notes.push_back(map ? path + ": " + count +
+                            " cells, more than the 2-D reader takes by default (102400): a "
+                            "program raises maxarr word 4 to at least " + count +
+                            " before reading it"
+                      : path + ": " + count +
+                            " points, more than the curve reader takes by default (180): a "
+                            "program raises qcurvl word 2 (maxpts) to at least " + count +
+                            " before reading it");
 }
 
 void remove_file(const std::string& path) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace rl::files {
 std::string padded(std::string_view s, size_t n);
 // A field's text without its trailing blanks.
 std::string trimmed_text(std::string_view s);
+// A title as the typed faces give it: without the blanks the file layout
+// puts before (a curve's right-aligned title) or after it.
+std::string title_text(std::string_view s);
 // True when s can stand in a field of n columns of one record: n characters
 // at most and no line end inside.
 bool fits(std::string_view s, size_t n);
@@ -48,10 +52,23 @@ bool name_numbers(std::string_view path, int32_t& run, int32_t& ext);
 // ext (999 wraps to 1) whose name is free in dir, at most 1000 names tried.
 // A name taken between the test and the creation (another writer) counts
 // as used. On return name and path are the last tried and ext the extension
-// of the file made (Created) or as far as the search advanced (AllUsed).
+// of the file made (Created) or as far as the search advanced (AllUsed);
+// error the system's error of a refused creation.
 enum class Claim { Created, AllUsed, Refused };
 Claim claim(const std::string& dir, const std::function<std::string(int32_t)>& name_of,
-            int32_t& ext, file::NewFile& file, std::string& name, std::string& path);
+            int32_t& ext, file::NewFile& file, std::string& name, std::string& path,
+            int& error);
+
+// The notes of a file written: values that are not finite, and more points
+// (or cells) than the Fortran reader takes by default, as sasconv gives them.
+struct Values {
+  const char* what;  // "Q", "I", "a descriptor", ...
+  const float* v;
+  size_t n;
+};
+void finite_notes(const std::string& path, std::initializer_list<Values> arrays,
+                  std::vector<std::string>& notes);
+void size_note(const std::string& path, size_t n, bool map, std::vector<std::string>& notes);
 
 // Removes a file this call made (a write that failed part-way).
 void remove_file(const std::string& path);
@@ -68,7 +85,8 @@ auto guarded(const std::string& path, F f) -> decltype(f()) {
   try {
     return f();
   } catch (const std::bad_alloc&) {
-    return reducelib::Error{path, "", "out of memory"};
+    return reducelib::Error{path, "", (path.empty() ? "" : path + ": ") + "out of memory", "",
+                            reducelib::Problem::OutOfMemory};
   }
 }
 

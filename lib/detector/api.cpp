@@ -2,12 +2,14 @@
 // the records of mapfile.h. No shared block, unit or terminal is used:
 // calls on different files may run on several threads at once.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "curve/names.h"
 #include "curve/report.h"
 #include "curve/typed.h"
+#include "curve/words.h"
 #include "detector/mapfile.h"
 #include "records/file.h"
 #include "reducelib/files.hpp"
@@ -47,18 +49,23 @@ struct Buffers {
   }
 };
 
-Error read_refusal(Kept& r, const std::string& path, const dt::Head* h, bool invalid) {
+Error read_refusal(Kept& r, const std::string& path, const dt::Head* h, bool invalid,
+                   int32_t cells) {
   int32_t run, ext;
   rl::files::shown_numbers(path, h && h->run_read, h ? h->run : 0, h ? h->ext : 0, run, ext);
   r.say(invalid ? dt::read_failure(r.step(), path) : dt::not_found_line(run, ext));
-  return r.error(path);
+  if (!invalid) return rl::files::unopened(path, r.step_text(), r.lines());
+  rl::files::Over over;
+  if (r.step_text() == "Too much data" && h && h->cells > cells) over = {h->cells, cells};
+  return rl::files::refused(rl::files::Kind::Map, path, rl::files::file_head(path), r.step_text(),
+                            r.lines(), over);
 }
 
 Result<Map> read(const std::string& path, const ReadLimits& limits) {
   Kept r(kStep);
   rl::file::Records src;
   if (path.find('\0') != std::string::npos || !src.open(path))
-    return read_refusal(r, path, nullptr, false);
+    return read_refusal(r, path, nullptr, false, limits.cells);
 
   auto b = std::make_unique<Buffers>();
   const dt::Places p{b->title, 50,     b->instrument, b->isize, b->program,  b->date,  b->mask,
@@ -67,7 +74,7 @@ Result<Map> read(const std::string& path, const ReadLimits& limits) {
   dt::Head h;
   if (!dt::read_head(src, p, dt::Limits{kLines, kParameters, kExtras, &cells, false},
                      rl::files::Want{false, 0, 0}, r, h))
-    return read_refusal(r, path, &h, true);
+    return read_refusal(r, path, &h, true, limits.cells);
   // Eight cells a record at most, one record a byte at most of what is
   // left: a count beyond that cannot be there, and no room is made for it.
   const int32_t eflag = b->isize[5];
@@ -78,9 +85,9 @@ Result<Map> read(const std::string& path, const ReadLimits& limits) {
   if (eflag > 0) m.errors.resize(room);
   if (!dt::read_cells(src, static_cast<int64_t>(room), eflag, m.data.data(), m.errors.data(), r) ||
       room < static_cast<size_t>(h.cells))
-    return read_refusal(r, path, &h, true);
+    return read_refusal(r, path, &h, true, limits.cells);
 
-  m.title = trimmed_text({b->title, 50});
+  m.title = rl::files::title_text({b->title, 50});
   m.run = h.run;
   m.ext = h.ext;
   m.instrument = trimmed_text({b->instrument, 3});
@@ -97,7 +104,8 @@ Result<Map> read(const std::string& path, const ReadLimits& limits) {
 
 // Why a map cannot be written as it stands ("" when it can).
 std::string unfit(const Map& m, const WriteOptions& o) {
-  if (auto why = rl::files::unfit_texts(m.title, m.instrument, m.history.mask, o.program);
+  if (auto why = rl::files::unfit_texts(rl::files::title_text(m.title), m.instrument,
+                                        m.history.mask, o.program);
       !why.empty())
     return why;
   if (m.nx < 0 || m.ny < 0) return "negative size";
@@ -112,27 +120,42 @@ std::string unfit(const Map& m, const WriteOptions& o) {
 
 Result<std::string> write(const Map& m, const WriteOptions& o) {
   // The dispatcher's own refusals of an extension.
-  if (m.ext < 0 || m.ext > 999) return Kept::refusal("", " ? DETMAP-ERROR EXTENSION  0<=>999");
-  if (m.ext == 0) return Kept::refusal("", " ? DETMAP-IRUNX=0 ON OUTPUT");
-  if (std::string why = unfit(m, o); !why.empty()) return Kept::refusal("", "map: " + why);
+  if (m.ext < 0 || m.ext > 999)
+    return rl::files::bad_values("map", m.run, o.directory,
+                                 "an extension is 1 to 999, not " + std::to_string(m.ext),
+                                 " ? DETMAP-ERROR EXTENSION  0<=>999");
+  if (m.ext == 0)
+    return rl::files::bad_values("map", m.run, o.directory,
+                                 "extension 0 names a raw run; write a map under 1 to 999",
+                                 " ? DETMAP-IRUNX=0 ON OUTPUT");
+  if (std::string why = unfit(m, o); !why.empty())
+    return rl::files::bad_values("map", m.run, o.directory, why);
 
   Kept r(kStep);
   std::string name, path;
-  auto refused = [&]() {
+  auto said = [&]() {
     r.say(dt::write_failure(r.step(), path));
-    return r.error(path);
+    return r.lines();
   };
   r.at("Opening file");
   int32_t ext = m.ext;
   name = dt::file_name(m.run, ext);
   path = rl::files::in_directory(o.directory, name);
   // A run without its six digits has no file name of its own.
-  if (name.find('*') != std::string::npos) return refused();
+  if (name.find('*') != std::string::npos) {
+    Error e = rl::files::bad_values("map", m.run, o.directory, "a run is 0 to 999999", said());
+    e.step = r.step_text();
+    return e;
+  }
   rl::file::NewFile file;
-  if (rl::files::claim(
-          o.directory, [&](int32_t e) { return dt::file_name(m.run, e); }, ext, file, name, path) !=
-      rl::files::Claim::Created)
-    return refused();
+  int error = 0;
+  const auto claim = rl::files::claim(
+      o.directory, [&](int32_t e) { return dt::file_name(m.run, e); }, ext, file, name, path,
+      error);
+  if (claim == rl::files::Claim::AllUsed)
+    return rl::files::used_up(o.directory, path, m.run, r.step_text(), said());
+  if (claim == rl::files::Claim::Refused)
+    return rl::files::not_created(o.directory, path, error, r.step_text(), said());
 
   const int32_t nt = static_cast<int32_t>(m.extra_lines.size());
   const int32_t np = static_cast<int32_t>(m.descriptors.size());
@@ -145,7 +168,9 @@ Result<std::string> write(const Map& m, const WriteOptions& o) {
     par[i] = m.descriptors[i].value;
     rl::Field(&names[static_cast<size_t>(i) * 30], 30).set(m.descriptors[i].name);
   }
-  const std::string title = padded(m.title, 50), instrument = padded(m.instrument, 3),
+  // The title without the blanks around it, left in its 50 columns.
+  const std::string title = padded(rl::files::title_text(m.title), 50),
+                    instrument = padded(m.instrument, 3),
                     program = padded(o.program, 4), mask = padded(m.history.mask, 30),
                     date = padded(rl::date_text(std::time(nullptr)), 20);
   const dt::Records rec{title,
@@ -171,19 +196,30 @@ Result<std::string> write(const Map& m, const WriteOptions& o) {
   std::string out;
   dt::format_first(rec, out);
   r.at("Run record");
+  errno = 0;
   bool good = file.put(out);
   if (good) {
     r.at("Key record");
     out.clear();
     good = dt::format_rest(rec, out, [&](std::string_view piece) { return file.put(piece); });
   }
+  int werr = errno;
   if (!file.close() || !good) {
+    if (good) werr = errno;
     // The file is this call's own: a failed write leaves nothing behind.
     rl::files::remove_file(path);
-    return refused();
+    return rl::files::write_failed(path, werr, r.step_text(), said());
   }
   if (o.run_extra_command) rl::files::run_extra("SAS_EXTRA_T", path);
-  return path;
+  Result<std::string> done(path);
+  rl::files::finite_notes(path,
+                          {{"cell", m.data.data(), m.data.size()},
+                           {"error of cell", m.errors.data(), m.errors.size()},
+                           {"parameter", par.data(), par.size()},
+                           {"extra parameter", m.extra_params.data(), m.extra_params.size()}},
+                          done.notes());
+  rl::files::size_note(path, m.data.size(), true, done.notes());
+  return done;
 }
 
 }  // namespace

@@ -62,7 +62,12 @@ extern "C" void dnout_(int32_t* ierr, const int32_t* irun, int32_t* irunx, int32
   if (unit < 0 || !file.create(name)) return fail();
 
   qcurvx_.npar = ne;
-  Records m{rl::text(title, title_len), rl::view(rginst_.name).substr(0, 3),
+  // Record 1 gives the title 50 columns whatever the caller's length: a
+  // shorter title padded on the right, a longer one cut, so that the line
+  // count stays in columns 51-55.
+  char title50[50];
+  rl::Field(title50, 50).set(rl::text(title, title_len));
+  Records m{{title50, 50}, rl::view(rginst_.name).substr(0, 3),
             *irun, *irunx, isize[3], isize[4], nt, np, qcurvx_.npar, isize[5],
             rl::view(prnam_.text), {}, {}, qcurvc_.line,
             par, detmapd_.name, kNames, qcurvp_.value, data, derr};

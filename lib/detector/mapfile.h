@@ -72,7 +72,7 @@ bool read_cells(rec::Source& src, int64_t cells, int32_t eflag, float* data, flo
 
 // What a write puts in the file.
 struct Records {
-  std::string_view title;       // written as it stands (A): the 50 characters
+  std::string_view title;       // written as it stands (A): 50 characters
   std::string_view instrument;  // 3 characters
   int32_t run, ext, nx, ny, nt, np, ne, eflag;
   std::string_view program, date, mask;  // 4, 20 and 30 characters

@@ -11,6 +11,7 @@
 #include <memory>
 #include <tuple>
 
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/cansas_parse.h"
 #include "formats/metadata.h"
 #include "formats/text.h"
@@ -248,7 +249,7 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   xmlNodePtr root = w.root();
   xmlNodePtr entry = w.node(root, "SASentry");
   Writer::attr(entry, "name", curve_name(c.run, c.ext, c.reflectometry));
-  w.text(entry, "Title", c.title);
+  w.text(entry, "Title", rl::files::title_text(c.title));
   w.text(entry, "Run", std::to_string(c.run));
 
   xmlNodePtr data = w.node(entry, "SASdata");
@@ -281,7 +282,7 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   };
 
   xmlNodePtr sample = w.node(entry, "SASsample");
-  w.text(sample, "ID", std::string(rl::trimmed(c.title)));
+  w.text(sample, "ID", rl::files::title_text(c.title));
   put(sample, "thickness", 23);
   put(sample, "transmission", 22);
   put(sample, "temperature", 21);
@@ -309,7 +310,8 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   // Every descriptor and note, for the way back.
   xmlNodePtr proc = w.node(entry, "SASprocess");
   w.text(proc, "name", "reducelib");
-  if (!rl::is_blank(c.history.date)) w.text(proc, "date", c.history.date);
+  // ISO 8601; the suite's own text of the date travels in the notes.
+  if (auto date = iso_date(c.history.date)) w.text(proc, "date", *date);
   for (const auto& t : ff.terms) {
     xmlNodePtr n = w.text(proc, "term", t.value);
     Writer::attr(n, "name", t.name);

@@ -21,9 +21,6 @@ namespace {
 
 using formats::file_error;
 
-// The curve reader's default point limit (qcurvl word 2).
-constexpr size_t kFortranPoints = 180;
-
 std::string head_of(const std::string& path, size_t n) {
   std::ifstream in(path, std::ios::binary);
   std::string s(n, '\0');
@@ -48,6 +45,7 @@ const char* kind_name(Format f) {
     case Format::Cansas: return "a canSAS XML file";
     case Format::Orso: return "an ORSO file";
     case Format::Columns: return "a column file";
+    case Format::Pdh: return "a PDH file";
     case Format::Curve: return "a suite curve file";
     case Format::Map: return "a suite 2-D file";
     case Format::Raw: return "a raw run file";
@@ -74,19 +72,23 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
   else if (rl::platform::is_directory(o.output)) target = join(o.output, name);
   else if (o.output.back() == '/') return file_error(o.output, "is not a directory");
   else target = o.output;
-  if (::access(target.c_str(), F_OK) == 0)
-    return file_error(target, "exists already; not overwritten");
+  if (::access(target.c_str(), F_OK) == 0) {
+    Error e = file_error(target, "exists already and is never overwritten; move it away or give "
+                                 "another --output");
+    e.problem = Problem::FileExists;
+    return e;
+  }
   if (kind == Format::Map) {
     if (o.to != Format::Nxcansas)
       return file_error(path, "is a 2-D map; maps go only to NXcanSAS (--to nxcansas)");
     auto m = read_map(path);
-    if (!m) return file_error(path, m.error().message);
+    if (!m) return m.error();
     auto w = write_nxcansas(*m, target);
     if (!w) return w.error();
     return std::vector<std::string>{target};
   }
   auto c = read_curve(path);
-  if (!c) return file_error(path, c.error().message);
+  if (!c) return c.error();
   auto w = export_curve(*c, o.to, target);
   if (!w) return w.error();
   return std::vector<std::string>{target};
@@ -100,12 +102,13 @@ Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
     case Format::Cansas: curves = read_cansas(path, &found); break;
     case Format::Orso: curves = read_orso(path, &found); break;
     case Format::Columns: curves = read_columns(path, &found); break;
+    case Format::Pdh: curves = read_pdh(path, &found); break;
     case Format::Curve:
     case Format::Map:
     case Format::Raw:
       return file_error(path, std::string("is ") + kind_name(kind) + "; nothing to import");
     case Format::Unknown:
-      return file_error(path, "is not NXcanSAS, canSAS XML, ORSO or columns");
+      return file_error(path, "is not NXcanSAS, canSAS XML, ORSO, PDH or columns");
   }
   return curves;
 }
@@ -136,14 +139,10 @@ Result<std::vector<std::string>> write_import(const std::string& path, std::vect
     auto r = write_curve(c, w);
     if (!r) {
       for (const auto& p : written) std::remove(p.c_str());
-      return file_error(path, r.error().message);
+      return file_error(path, "not imported: " + r.error().message);
     }
-    if (c.q.size() > kFortranPoints)
-      found.push_back(*r + ": " + std::to_string(c.q.size()) +
-                      " points, more than the curve reader takes by default (" +
-                      std::to_string(kFortranPoints) +
-                      "): a program raises qcurvl word 2 (maxpts) to at least " +
-                      std::to_string(c.q.size()) + " before reading it");
+    // The writer's notes: more points than the Fortran reader takes by default.
+    found.insert(found.end(), r.notes().begin(), r.notes().end());
     // Written into the current directory: named as the curve writer names it.
     written.push_back(o.output.empty() && r->rfind("./", 0) == 0 ? r->substr(2) : *r);
   }
@@ -204,7 +203,8 @@ Format detect(const std::string& path) {
   }
   if (!lines.empty() && lines[0].substr(0, 8) == "RRRRRRRR") return Format::Raw;
   if (formats::is_cansas(head)) return Format::Cansas;
-  // Last: a suite file also holds lines of numbers.
+  // Last: a suite file also holds lines of numbers, and so does a PDH file.
+  if (formats::is_pdh(head)) return Format::Pdh;
   if (formats::is_columns(head)) return Format::Columns;
   return Format::Unknown;
 }

@@ -1,4 +1,5 @@
 // The descriptor table of the standard places and the free-form encoding.
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/metadata.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ FreeForm encode_common(const T& x, bool reflectometry, bool with_title_run) {
   f.notes.push_back(note("mode", reflectometry ? "reflectometry" : "SANS"));
   f.notes.push_back(note("instrument", x.instrument));
   if (with_title_run) {
-    f.notes.push_back(note("title", x.title));
+    f.notes.push_back(note("title", rl::files::title_text(x.title)));
     f.notes.push_back(note("run", std::to_string(x.run)));
   }
   f.notes.push_back(note("history program", x.history.program));
@@ -141,6 +142,29 @@ std::string unit_word(std::string_view name) {
     i = j;
   }
   return "none";
+}
+
+std::optional<std::string> iso_date(std::string_view d) {
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (d.size() != 20 || d[2] != '-' || d[6] != '-' || d[11] != ' ') return std::nullopt;
+  int month = 0;
+  for (int m = 0; m < 12; ++m)
+    if (d.substr(3, 3) == kMonths[m]) month = m + 1;
+  if (!month) return std::nullopt;
+  auto digits = [&](size_t at, size_t n) {
+    for (size_t k = at; k < at + n; ++k)
+      if (d[k] < '0' || d[k] > '9') return false;
+    return true;
+  };
+  const bool day_ok = (d[0] == ' ' || (d[0] >= '0' && d[0] <= '9')) && digits(1, 1);
+  if (!day_ok || !digits(7, 4) || !digits(12, 2) || !digits(15, 2) || !digits(18, 2) ||
+      d[14] != ':' || d[17] != ':')
+    return std::nullopt;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4s-%02d-%c%c%s", d.data() + 7, month, d[0] == ' ' ? '0' : d[0],
+                d[1], "T");
+  return std::string(buf) + std::string(d.substr(12, 8));
 }
 
 std::string float_text(float v) {

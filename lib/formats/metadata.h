@@ -94,6 +94,11 @@ inline constexpr std::string_view kNotePrefix = "reducelib ";
 // "secs"); "none" when it has none.
 std::string unit_word(std::string_view name);
 
+// The history date of the suite (" 5-Mar-2009 14:03:22") as ISO 8601
+// ("2009-03-05T14:03:22", local time as the suite writes it); nothing when
+// the text is no such date.
+std::optional<std::string> iso_date(std::string_view suite_date);
+
 // Float as text that reads back to the same float.
 std::string float_text(float v);
 // Text to float, the whole text or nothing.

@@ -5,6 +5,7 @@
 // canSAS_class (NX_class when that is missing), refuses every dataset
 // larger than kMaxValues before reading it, and keeps HDF5's own error
 // printing off the terminal.
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/nxcansas.h"
 
 #include <hdf5.h>
@@ -211,7 +212,7 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
   }
   {
     H sample = group(entry, "sassample", "NXsample", "SASsample");
-    text_dataset(sample.get(), "ID", x.title);
+    text_dataset(sample.get(), "ID", rl::files::title_text(x.title));
     fields(sample.get(), Group::Sample);
   }
   {
@@ -896,10 +897,9 @@ Result<std::vector<Curve>> read_nxcansas_image(const void* data, size_t size,
   quiet();
   if (!has_hdf5_signature(std::string(static_cast<const char*>(data), std::min<size_t>(size, 8))))
     return file_error(name, "is not an HDF5 file");
-  // Read-only, on the caller's bytes: no copy of the image.
-  H file(H5LTopen_file_image(const_cast<void*>(data), size,
-                             H5LT_FILE_IMAGE_DONT_COPY | H5LT_FILE_IMAGE_DONT_RELEASE),
-         H5Fclose);
+  // The library copies the image and releases its copy on close (with
+  // H5LT_FILE_IMAGE_DONT_RELEASE libhdf5 1.10 loses its own record of it).
+  H file(H5LTopen_file_image(const_cast<void*>(data), size, 0), H5Fclose);
   if (!file.ok()) return file_error(name, "cannot be opened as HDF5 (damaged or truncated)");
   Reading r;
   struct Scope {
@@ -931,7 +931,7 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
   return write_file(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, c.title, c.run);
+    H e = entry_group(file, rl::files::title_text(c.title), c.run);
     {
       H d = data_group(e.get(), "Q");
       attr_ints(d.get(), "Q_indices", {0});
@@ -956,7 +956,7 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
   return write_file(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, m.title, m.run);
+    H e = entry_group(file, rl::files::title_text(m.title), m.run);
     {
       H d = data_group(e.get(), "Qx,Qy");
       attr_ints(d.get(), "Q_indices", {0, 1});

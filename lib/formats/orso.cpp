@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "curve/typed.h"  // title_text: the one title rule
 #include "formats/metadata.h"
 #include "formats/text.h"
 #include "reducelib/formats.hpp"
@@ -52,30 +53,6 @@ std::string yaml_number(double v) {
   const size_t e = t.find_first_of("eE");
   if (e == std::string::npos) return t + ".0";
   return t.substr(0, e) + ".0" + t.substr(e);
-}
-
-// " 5-Mar-2009 14:03:22" as ISO 8601; nothing when it is not such a date.
-std::optional<std::string> iso_date(std::string_view d) {
-  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  if (d.size() != 20 || d[2] != '-' || d[6] != '-' || d[11] != ' ') return std::nullopt;
-  int month = 0;
-  for (int m = 0; m < 12; ++m)
-    if (d.substr(3, 3) == kMonths[m]) month = m + 1;
-  if (!month) return std::nullopt;
-  auto digits = [&](size_t at, size_t n) {
-    for (size_t k = at; k < at + n; ++k)
-      if (d[k] < '0' || d[k] > '9') return false;
-    return true;
-  };
-  const bool day_ok = (d[0] == ' ' || (d[0] >= '0' && d[0] <= '9')) && digits(1, 1);
-  if (!day_ok || !digits(7, 4) || !digits(12, 2) || !digits(15, 2) || !digits(18, 2) ||
-      d[14] != ':' || d[17] != ':')
-    return std::nullopt;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4s-%02d-%c%c%s", d.data() + 7, month, d[0] == ' ' ? '0' : d[0],
-                d[1], "T");
-  return std::string(buf) + std::string(d.substr(12, 8));
 }
 
 const Place* place_of(int entry) {
@@ -180,13 +157,13 @@ Result<void> write_orso(const Curve& c, const std::string& path) {
   line("    name: null");
   line("    affiliation: null");
   line("  experiment:");
-  line("    title: " + text_or_null(c.title));
+  line("    title: " + text_or_null(rl::files::title_text(c.title)));
   line("    instrument: " + text_or_null(c.instrument));
   const auto date = iso_date(c.history.date);
   line("    start_date: " + (date ? *date : std::string("null")));
   line("    probe: neutron");
   line("  sample:");
-  line("    name: " + text_or_null(c.title));
+  line("    name: " + text_or_null(rl::files::title_text(c.title)));
   line("  measurement:");
   line("    instrument_settings:");
   line("      incident_angle: {magnitude: null, unit: deg}");
@@ -210,16 +187,20 @@ Result<void> write_orso(const Curve& c, const std::string& path) {
          quoted(t.value) + "}");
   line("    notes:");
   for (const auto& n : ff.notes) line("    - " + quoted(n));
+  // All four columns, as the ORSO specification advises: sQz is "nan"
+  // where the curve has no Q resolution (a reflectivity always).
   const std::vector<float> dq = qdev_of(c);
-  const bool with_dq = !dq.empty();
   line("columns:");
   line("- {name: Qz, unit: 1/angstrom, physical_quantity: normal_wavevector_transfer}");
   line("- {name: R, physical_quantity: reflectivity}");
   line("- {error_of: R, error_type: uncertainty, value_is: sigma}");
-  if (with_dq) line("- {error_of: Qz, error_type: resolution, value_is: sigma}");
-  std::string out = std::string(kFirstLine) + "\n" + y;
-  out += with_dq ? "# # Qz R sR sQz\n" : "# # Qz R sR\n";
-  return publish(path, out + data_lines(c, dq));
+  line("- {error_of: Qz, error_type: resolution, value_is: sigma}");
+  std::string out = std::string(kFirstLine) + "\n" + y + "# # Qz R sR sQz\n";
+  if (!dq.empty()) return publish(path, out + data_lines(c, dq));
+  std::string rows = data_lines(c, {});
+  for (size_t k = rows.find('\n'); k != std::string::npos; k = rows.find('\n', k + 5))
+    rows.replace(k, 1, " nan\n");
+  return publish(path, out + rows);
 }
 
 Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::string>* notes) {

@@ -17,6 +17,7 @@ namespace reducelib::formats {
 // it. Ask is_columns last: a suite curve file also holds lines of numbers.
 bool is_cansas(std::string_view head);   // an XML document whose root is SASroot
 bool is_orso(std::string_view head);     // first line "# # ORSO reflectivity data file"
+bool is_pdh(std::string_view head);      // a PDH header: 8 integers, then 2 lines of 5 numbers
 bool is_columns(std::string_view head);  // text with a line of 2 to 7 numbers
 
 // Text files are read whole; one larger than this is refused.

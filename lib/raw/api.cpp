@@ -6,6 +6,7 @@
 
 #include "curve/report.h"
 #include "curve/typed.h"
+#include "curve/words.h"
 #include "raw/reader.h"
 #include "records/file.h"
 #include "reducelib/files.hpp"
@@ -24,13 +25,14 @@ constexpr int32_t kText = 512, kParameters = 512;
 Result<RawRun> read(const std::string& path, const ReadLimits& limits) {
   Kept st(16);
   // The name as numrd shows it: one blank after it.
-  auto refused = [&] {
+  auto said = [&] {
     st.say(rl::raw::failure_lines(st.step(), path + " "));
-    return st.error(path);
+    return st.lines();
   };
   st.at("opening file");
   rl::file::Records src;
-  if (path.find('\0') != std::string::npos || !src.open(path)) return refused();
+  if (path.find('\0') != std::string::npos || !src.open(path))
+    return rl::files::unopened(path, st.step_text(), said());
 
   RawRun run;
   char inst[4], id10[10], id20[20];
@@ -49,8 +51,12 @@ Result<RawRun> read(const std::string& path, const ReadLimits& limits) {
   const int32_t lim[4] = {kText, kParameters, 0, std::max(limits.counts, 0)};
   // Any instrument: a typed read has no configured one.
   if (!rl::raw::read_head(src, st, nullptr, run.run, inst, 4, id10, 10, id20, 20) ||
-      !rl::raw::read_body(src, &ierr, &nblk, r, lim, st))
-    return refused();
+      !rl::raw::read_body(src, &ierr, &nblk, r, lim, st)) {
+    rl::files::Over over;
+    if (st.step_text() == "too many data") over = {int64_t{ncount} + nlast, lim[3]};
+    return rl::files::refused(rl::files::Kind::Raw, path, rl::files::file_head(path), st.step_text(),
+                              said(), over);
+  }
 
   run.instrument = trimmed_text({inst, 4});
   run.id10 = trimmed_text({id10, 10});

@@ -13,13 +13,16 @@ is byte for byte the file those routines write for the same values::
     m = reducelib.read_map("t001234.001")
     m.data[y, x]                      # cell (x, y); m.data.shape == (ny, nx)
 
-Failures raise FileError (an OSError) with the library's message. Nothing is
-printed, the Fortran shared blocks are left as they are, and the GIL is
+Failures raise FileError (an OSError) saying which file is wrong and how, with
+the library's own message lines in its attribute lines; what a reader of a
+written file may meet (values that are not finite, more points than the
+Fortran reader takes by default) comes as a DataWarning. Nothing is printed, the Fortran shared blocks are left as they are, and the GIL is
 released during file work.
 """
 
 from ._reducelib import (
     Curve,
+    DataWarning,
     FileError,
     Map,
     RawRun,
@@ -32,6 +35,7 @@ from ._reducelib import (
 
 __all__ = [
     "Curve",
+    "DataWarning",
     "FileError",
     "Map",
     "RawRun",

@@ -9,11 +9,19 @@ import numpy.typing as npt
 _Path = Union[str, bytes, os.PathLike]
 
 class FileError(OSError):
-    """A suite file could not be read or written; str() is the library's message."""
+    """A suite file could not be read or written; str() says which file and what
+    is wrong with it, lines holds the library's own message lines."""
 
     filename: Optional[str]
     step: str
-    def __init__(self, message: str, filename: Optional[str] = ..., step: str = ...) -> None: ...
+    lines: str
+    def __init__(
+        self, message: str, filename: Optional[str] = ..., step: str = ..., lines: str = ...
+    ) -> None: ...
+
+class DataWarning(UserWarning):
+    """A written file holds what its readers may not take (non-finite values,
+    more points than the Fortran reader's default limit)."""
 
 class _Header:
     """What a curve and a map both carry besides their numbers."""
@@ -107,19 +115,19 @@ class RawRun:
     rpar3: npt.NDArray[np.float32]
     ipar: npt.NDArray[np.int32]
 
-def read_curve(path: _Path) -> Curve:
+def read_curve(path: _Path, max_points: int = 1000000) -> Curve:
     """Reads a 1-D curve file into a Curve. Raises FileError."""
 
 def write_curve(curve: Curve, directory: _Path = ".", ext: int = 1) -> str:
     """Writes under the first free extension at or after ext; returns the path."""
 
-def read_map(path: _Path) -> Map:
+def read_map(path: _Path, max_cells: int = 16777216) -> Map:
     """Reads a 2-D map file into a Map. Raises FileError."""
 
 def write_map(map: Map, directory: _Path = ".", ext: int = 1) -> str:
     """Writes under the first free extension at or after ext; returns the path."""
 
-def read_raw(path: _Path) -> RawRun:
+def read_raw(path: _Path, max_counts: int = 16777216) -> RawRun:
     """Reads a raw instrument run file into a RawRun. Raises FileError."""
 
 @overload

@@ -25,28 +25,38 @@ namespace {
 
 // ---------------------------------------------------------------- errors
 
-py::object g_file_error;  // reducelib.FileError, made at import
+py::object g_file_error;    // reducelib.FileError, made at import
+py::object g_data_warning;  // reducelib.DataWarning
 
 const char* kFileErrorCode = R"(
 class FileError(OSError):
     """A suite file could not be read or written.
 
-    ``str(error)`` is the library's own message, the lines a Fortran caller
-    would see on the terminal. ``filename`` is the file concerned and
-    ``step`` the step of the reader or writer that failed ("" when none).
+    ``str(error)`` says in plain words which file, what is wrong with it and
+    what to do. ``filename`` is the file concerned, ``step`` the step of the
+    reader or writer that failed ("" when none) and ``lines`` the library's
+    own message, the lines a Fortran caller would see on the terminal ("" when
+    the Fortran routine says nothing).
     """
 
-    def __init__(self, message, filename=None, step=""):
+    def __init__(self, message, filename=None, step="", lines=""):
         super().__init__(message)
         self.strerror = message
         self.filename = filename
         self.step = step
+        self.lines = lines
 
     def __str__(self):
         return self.args[0] if self.args else ""
 
     def __reduce__(self):
-        return (type(self), (str(self), self.filename, self.step))
+        return (type(self), (str(self), self.filename, self.step, self.lines))
+
+
+class DataWarning(UserWarning):
+    """A file was written, but its readers may meet something in it: values
+    that are not finite, or more points (cells) than the Fortran reader takes
+    by default. The text names the file."""
 )";
 
 // The files' texts are bytes: those that are not UTF-8 (an old title in
@@ -67,7 +77,7 @@ std::string bytes_of(const py::handle& o, const char* what) {
 py::object file_error_of(const rl::Error& e, const std::string& path) {
   py::module_ os = py::module_::import("os");
   py::object name = os.attr("fsdecode")(py::bytes(e.path.empty() ? path : e.path));
-  return g_file_error(text(e.message), name, text(e.step));
+  return g_file_error(text(e.message), name, text(e.step), text(e.lines));
 }
 
 [[noreturn]] void raise_file_error(const rl::Error& e, const std::string& path) {
@@ -386,7 +396,7 @@ std::string raw_title(const rl::RawRun& r) {
   std::string t = text.substr(60, 20) + (text.compare(0, 10, id10) == 0 ? text.substr(10, 30)
                                                                           : text.substr(0, 30));
   while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
+  return t.substr(std::min(t.find_first_not_of(' '), t.size()));
 }
 
 PyRaw raw_from(rl::RawRun&& r) {
@@ -413,6 +423,8 @@ PyRaw raw_from(rl::RawRun&& r) {
 
 // ---------------------------------------------------------------- calls
 
+// The value of a call made without the GIL; its notes become warnings of
+// the caller's line.
 template <class T, class F>
 T unwrap(F&& call, const std::string& path) {
   auto r = [&] {
@@ -420,6 +432,10 @@ T unwrap(F&& call, const std::string& path) {
     return call();
   }();
   if (!r) raise_file_error(r.error(), path);
+  if (!r.notes().empty()) {
+    py::object warn = py::module_::import("warnings").attr("warn");
+    for (const std::string& note : r.notes()) warn(text(note), g_data_warning, 1);
+  }
   return std::move(r).value();
 }
 
@@ -455,8 +471,10 @@ const char* kModuleDoc = R"(The suite's curve, map and raw-run files as NumPy ar
 Read and written by the library's own readers and writers, the ones the
 Fortran routines qcurv, detmap and numrd use: a file written here is byte for
 byte the file those routines write for the same values. Nothing is printed
-and the Fortran shared blocks are left as they are; failures raise FileError
-with the library's message. The GIL is released while a file is read or
+and the Fortran shared blocks are left as they are; failures raise FileError,
+which says what is wrong with which file and keeps the library's message
+lines in its attribute lines; what a reader of a written file may meet
+comes as a DataWarning. The GIL is released while a file is read or
 written, so threads may read different files at once.)";
 
 }  // namespace
@@ -469,10 +487,11 @@ PYBIND11_MODULE(_reducelib, m) {
   py::exec(kFileErrorCode, scope);
   scope["__name__"] = "reducelib._reducelib";
   g_file_error = m.attr("FileError");
+  g_data_warning = m.attr("DataWarning");
 
   // ------------------------------------------------------------ header
   py::class_<PyHeader> header(m, "_Header", "What a curve and a map both carry besides their numbers.");
-  text_property(header, "title", &PyHeader::title, "Title, up to 50 characters, trailing blanks removed.");
+  text_property(header, "title", &PyHeader::title, "Title, up to 50 characters, without blanks at either end (a file's layout pads it).");
   header.def_readwrite("run", &PyHeader::run, "Run number, 1 to 999999.")
       .def_readwrite("ext", &PyHeader::ext, "Extension, 0 to 999 (as read; write_curve and write_map take their own).")
       .def_readwrite("descriptors", &PyHeader::descriptors,
@@ -492,7 +511,7 @@ PYBIND11_MODULE(_reducelib, m) {
 
 Attributes:
     q, i, di: the points (float32 arrays of one length).
-    title: up to 50 characters, trailing blanks removed.
+    title: up to 50 characters, without blanks at either end.
     run: run number, 1 to 999999.  ext: extension, 0 to 999.
     reflectometry: True for an "r" file (key REFX), False for a "g" file (SANS).
     instrument: up to 3 characters (the key record).
@@ -682,8 +701,12 @@ FileError, or ValueError when q, i and di differ in length.)");
 
   m.def(
       "read_map",
-      [](const py::object& path) { return read_as(path, rl::read_map, map_from); },
-      py::arg("path"), R"(Reads a 2-D map file ("t" file) into a Map. Raises FileError.)");
+      [](const py::object& path, int32_t max_cells) {
+        return read_as(path, rl::read_map, map_from, rl::ReadLimits{.cells = max_cells});
+      },
+      py::arg("path"), py::arg("max_cells") = rl::ReadLimits{}.cells,
+      R"(Reads a 2-D map file ("t" file) into a Map. A map of more than max_cells
+cells is refused. Raises FileError.)");
 
   m.def(
       "write_map",
@@ -697,8 +720,12 @@ FileError, or ValueError when errors and data differ in shape.)");
 
   m.def(
       "read_raw",
-      [](const py::object& path) { return read_as(path, rl::read_raw, raw_from); },
-      py::arg("path"), R"(Reads a raw instrument run file into a RawRun. Raises FileError.)");
+      [](const py::object& path, int32_t max_counts) {
+        return read_as(path, rl::read_raw, raw_from, rl::ReadLimits{.counts = max_counts});
+      },
+      py::arg("path"), py::arg("max_counts") = rl::ReadLimits{}.counts,
+      R"(Reads a raw instrument run file into a RawRun. A run of more than max_counts
+count values is refused. Raises FileError.)");
 
 #ifdef RL_PYTHON_CONVERT
   m.def(

@@ -1,5 +1,6 @@
-"""Every failure raises FileError (an OSError, filename set) whose text is the
-message the Fortran routine writes on the terminal for the same file."""
+"""Every failure raises FileError (an OSError, filename set) whose text says
+which file is wrong and how, and whose lines are the message the Fortran
+routine writes on the terminal for the same file."""
 
 import os
 import subprocess
@@ -64,7 +65,8 @@ def damaged(tmp_path, monkeypatch, name, edit, request, read):
         read(name)
     assert isinstance(e.value, OSError)
     assert e.value.filename == name
-    same_text(str(e.value), want)
+    assert str(e.value).startswith(name + ": ")
+    same_text(e.value.lines, want)
 
 
 @pytest.mark.parametrize("case", sorted(CURVE_CASES))
@@ -136,7 +138,9 @@ def test_missing_file(tmp_path, read, name):
     with pytest.raises(reducelib.FileError) as e:
         read(tmp_path / name)
     assert e.value.filename == str(tmp_path / name)
-    assert str(e.value).strip()
+    assert str(e.value) == str(tmp_path / name) + (
+        ": no such file; check the name and the folder it is read from")
+    assert "No data found" in e.value.lines or "opening file" in e.value.lines
 
 
 def test_extensions_used_up(tmp_path, monkeypatch):
@@ -153,12 +157,16 @@ def test_extensions_used_up(tmp_path, monkeypatch):
     zeros = " ".join(["0"] * 32)
     want_curve = written(["write-curve", "t", "TEST", "", "", "12 1 1 0 0 0 0", zeros, "1 1 1"])
     want_map = written(["write-map", "t", "TEST", "", "", "12 1 1 1 0 0 0", zeros, "1"])
+    words = (".: every extension of run 12 is taken; move old files of the run away or write "
+             "under another run")
     with pytest.raises(reducelib.FileError) as e:
         reducelib.write_curve(reducelib.Curve([1.0], [1.0], [1.0], run=12), ".")
-    same_text(str(e.value), want_curve)
+    assert str(e.value) == words
+    same_text(e.value.lines, want_curve)
     with pytest.raises(reducelib.FileError) as e:
         reducelib.write_map(reducelib.Map([[1.0]], run=12), ".")
-    same_text(str(e.value), want_map)
+    assert str(e.value) == words
+    same_text(e.value.lines, want_map)
     assert len(os.listdir(".")) == 2 * 999
 
 
@@ -171,7 +179,8 @@ def test_write_into_a_missing_directory(tmp_path, write, make):
         write(make(), tmp_path / "not here")
     assert isinstance(e.value, OSError)
     assert e.value.filename.startswith(str(tmp_path / "not here"))
-    assert str(e.value).strip()
+    assert str(e.value) == str(tmp_path / "not here") + (
+        ": no such folder; create it first or write into another one")
     assert os.listdir(tmp_path) == []
 
 
@@ -185,6 +194,74 @@ def test_run_and_extension_out_of_range(tmp_path, run, ext):
 
 def test_file_error_keeps_its_text_when_pickled():
     import pickle
-    e = reducelib.FileError(" QCURV: ERROR\n line two", "g000001.001", "TITLE RECORD")
+    e = reducelib.FileError("g000001.001: damaged", "g000001.001", "TITLE RECORD",
+                            " QCURV: ERROR\n line two")
     back = pickle.loads(pickle.dumps(e))
-    assert (str(back), back.filename, back.step) == (str(e), e.filename, e.step)
+    assert (str(back), back.filename, back.step, back.lines) == (
+        str(e), e.filename, e.step, e.lines)
+
+
+@pytest.fixture
+def one_of_each(tmp_path):
+    """A curve, a map and a raw run of run 7 in tmp_path, by kind."""
+    subprocess.run([MKRAW, str(tmp_path) + "/", "7", "--inst", "QX1"], check=True)
+    return {
+        "curve": reducelib.write_curve(reducelib.Curve([0.1, 0.2], [1, 2], [1, 1], run=7),
+                                       tmp_path),
+        "map": reducelib.write_map(reducelib.Map(np.ones((2, 3)), run=7), tmp_path),
+        "raw": str(tmp_path / "000007"),
+    }
+
+
+READERS = {"curve": reducelib.read_curve, "map": reducelib.read_map, "raw": reducelib.read_raw}
+NOUNS = {"curve": "a 1-D curve", "map": "a 2-D map", "raw": "a raw run"}
+
+
+@pytest.mark.parametrize("given,asked", [(g, a) for g in READERS for a in READERS if g != a])
+def test_a_file_of_another_kind_is_named_as_such(one_of_each, given, asked):
+    path = one_of_each[given]
+    with pytest.raises(reducelib.FileError) as e:
+        READERS[asked](path)
+    assert str(e.value) == "%s: is %s, not %s; read it with read_%s" % (
+        path, NOUNS[given], NOUNS[asked], given)
+    assert e.value.lines
+
+
+@pytest.mark.parametrize("kind,limit,words", [
+    ("curve", {"max_points": 1}, "announces 2 points, more than this read's limit of 1; raise the "
+     "limit to read it (ReadLimits::points in C++, max_points= in Python)"),
+    ("map", {"max_cells": 5}, "announces 6 cells, more than this read's limit of 5; raise the "
+     "limit to read it (ReadLimits::cells in C++, max_cells= in Python)"),
+])
+def test_a_limit_says_how_to_raise_it(one_of_each, kind, limit, words):
+    path = one_of_each[kind]
+    with pytest.raises(reducelib.FileError) as e:
+        READERS[kind](path, **limit)
+    assert str(e.value) == path + ": " + words
+    # Raised as the message says, the file reads.
+    READERS[kind](path, **{k: v + 1 for k, v in limit.items()})
+
+
+def test_write_into_a_folder_not_writable(tmp_path):
+    # A read-only file system in a private mount namespace (root may write
+    # anywhere else).
+    ro = tmp_path / "ro"
+    ro.mkdir()
+    script = ("import reducelib\n"
+              "for w, v in ((reducelib.write_curve, reducelib.Curve([1.0], [1.0], [1.0])),\n"
+              "             (reducelib.write_map, reducelib.Map([[1.0]]))):\n"
+              "    try:\n"
+              "        w(v, %r)\n"
+              "    except reducelib.FileError as e:\n"
+              "        print(e)\n" % str(ro))
+    try:
+        r = subprocess.run(["unshare", "-m", "sh", "-c",
+                            'mount -t tmpfs -o ro tmpfs "$1" || exit 77; exec /usr/bin/python3 -c "$2"',
+                            "sh", str(ro), script], capture_output=True, text=True, timeout=60)
+    except OSError:
+        pytest.skip("no unshare here")
+    if r.returncode in (1, 77) and not r.stdout:
+        pytest.skip("no read-only file system can be mounted here: " + r.stderr)
+    words = str(ro) + (": the folder is not writable (Read-only file system); write into a "
+                       "folder of your own or change its permissions")
+    assert r.stdout.split("\n") == [words, words, ""]

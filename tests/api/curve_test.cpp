@@ -167,13 +167,13 @@ TEST_F(Curves, WriteRefusals) {
   auto p = reducelib::write_curve(c, {.directory = dir()});
   ASSERT_FALSE(p.ok());
   EXPECT_EQ(p.error().step, "run or extension");
-  EXPECT_EQ(p.error().message, curve_refusal("run or extension", std::string(11, ' '), 0, 5));
+  EXPECT_EQ(p.error().lines, curve_refusal("run or extension", std::string(11, ' '), 0, 5));
 
   c = sample();
   c.ext = 1000;
   p = reducelib::write_curve(c, {.directory = dir()});
   ASSERT_FALSE(p.ok());
-  EXPECT_EQ(p.error().message, curve_refusal("run or extension", std::string(11, ' '), 1234, 1000));
+  EXPECT_EQ(p.error().lines, curve_refusal("run or extension", std::string(11, ' '), 1234, 1000));
 
   // Every extension taken: 1000 names tried, from 5 round to 5 again.
   c = sample();
@@ -185,14 +185,14 @@ TEST_F(Curves, WriteRefusals) {
   p = reducelib::write_curve(c, {.directory = dir()});
   ASSERT_FALSE(p.ok());
   EXPECT_EQ(p.error().step, "EXTENSIONS 1-999 USE");
-  EXPECT_EQ(p.error().message, curve_refusal("EXTENSIONS 1-999 USE", path("g001234.005"), 1234, 6));
+  EXPECT_EQ(p.error().lines, curve_refusal("EXTENSIONS 1-999 USE", path("g001234.005"), 1234, 6));
   EXPECT_EQ(p.error().path, path("g001234.005"));
 
   c = sample();
   p = reducelib::write_curve(c, {.directory = path("missing")});
   ASSERT_FALSE(p.ok());
   EXPECT_EQ(p.error().step, "OPENING OUTPUT");
-  EXPECT_EQ(p.error().message,
+  EXPECT_EQ(p.error().lines,
             curve_refusal("OPENING OUTPUT", path("missing") + "/g001234.005", 1234, 5));
 
   // Values no curve file can hold: refused before anything is made.
@@ -232,7 +232,9 @@ TEST_F(Curves, WriteRefusals) {
     k.spoil(v, o);
     auto w = reducelib::write_curve(v, o);
     ASSERT_FALSE(w.ok());
-    EXPECT_EQ(w.error().message, k.message);
+    EXPECT_EQ(w.error().message, "curve of run 1234 not written into " + o.directory + ": " +
+                                     k.message.substr(7));
+    EXPECT_EQ(w.error().lines, "");
     EXPECT_EQ(w.error().step, "");
   }
   EXPECT_TRUE(fs::is_empty(path("values")));
@@ -287,17 +289,17 @@ TEST_F(Curves, ReadRefusalsSayWhatQcurvSays) {
     std::string step = d.step;
     EXPECT_EQ(r.error().step, step.substr(0, step.find_last_not_of(' ') + 1));
     EXPECT_EQ(r.error().path, bad);
-    EXPECT_EQ(r.error().message, curve_refusal(d.step, bad, 1234, 5));
+    EXPECT_EQ(r.error().lines, curve_refusal(d.step, bad, 1234, 5));
   }
   // Not there, or a directory: the not-found line alone.
   auto r = reducelib::read_curve(path("g000042.017"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, " No data found for run    42  ext.  17");
+  EXPECT_EQ(r.error().lines, " No data found for run    42  ext.  17");
   EXPECT_EQ(r.error().step, " opening file");
   fs::create_directories(path("g000043.001"));
   r = reducelib::read_curve(path("g000043.001"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, " No data found for run    43  ext.   1");
+  EXPECT_EQ(r.error().lines, " No data found for run    43  ext.   1");
   // A name not of the suite's form: the run and extension of record 3.
   store(path("mine.txt"), [&] {
     auto l = good;
@@ -306,9 +308,9 @@ TEST_F(Curves, ReadRefusalsSayWhatQcurvSays) {
   }());
   r = reducelib::read_curve(path("mine.txt"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, curve_refusal("READING S(Q) DATA", path("mine.txt"), 1234, 5));
+  EXPECT_EQ(r.error().lines, curve_refusal("READING S(Q) DATA", path("mine.txt"), 1234, 5));
   r = reducelib::read_curve(path("absent.txt"));
-  EXPECT_EQ(r.error().message, " No data found for run     0  ext.   0");
+  EXPECT_EQ(r.error().lines, " No data found for run     0  ext.   0");
 }
 
 // By default a curve of any length the file holds is read, and room is
@@ -334,7 +336,7 @@ TEST_F(Curves, AnyLengthTheFileHoldsByDefault) {
   EXPECT_EQ(r->di, c.di);
   r = reducelib::read_curve(*p, {.points = static_cast<int32_t>(n - 1)});
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, curve_refusal("TOO MANY S(Q) DATA", *p, 1234, 5));
+  EXPECT_EQ(r.error().lines, curve_refusal("TOO MANY S(Q) DATA", *p, 1234, 5));
 
   // Counts that no file of this size can hold: refused where the points
   // run out, with no room made for them first (which would fail as "out
@@ -348,7 +350,7 @@ TEST_F(Curves, AnyLengthTheFileHoldsByDefault) {
     store(*small, l);
     r = reducelib::read_curve(*small);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, curve_refusal("READING S(Q) DATA", *small, 1234, 6));
+    EXPECT_EQ(r.error().lines, curve_refusal("READING S(Q) DATA", *small, 1234, 6));
   }
 }
 
@@ -395,7 +397,7 @@ TEST_F(Curves, MessagesEqualTheTerminalLinesOfQcurv) {
     EXPECT_EQ(ierr, -1);
     auto r = reducelib::read_curve("g001234.005", {.points = 9});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message + "\n", slurp("unit6.txt"));
+    EXPECT_EQ(r.error().lines + "\n", slurp("unit6.txt"));
   }
   fs::current_path(old);
 }
@@ -436,7 +438,7 @@ TEST_F(Curves, FailedWriteLeavesNoFile) {
   }
   ASSERT_FALSE(p.ok());
   EXPECT_EQ(p.error().step, "WRITING FILE");
-  EXPECT_EQ(p.error().message, curve_refusal("WRITING FILE", path("g001234.005"), 1234, 5));
+  EXPECT_EQ(p.error().lines, curve_refusal("WRITING FILE", path("g001234.005"), 1234, 5));
   EXPECT_FALSE(fs::exists(path("g001234.005")));
   // The next write takes the extension again.
   p = reducelib::write_curve(c, {.directory = dir()});

@@ -145,7 +145,7 @@ TEST_F(Maps, FirstFreeExtensionNeverOverwrites) {
   p = reducelib::write_map(m, {.directory = dir()});
   ASSERT_FALSE(p.ok());
   EXPECT_EQ(p.error().step, "Opening file");
-  EXPECT_EQ(p.error().message, " ERROR Opening file    \n WRITING" + path("t004321.999"));
+  EXPECT_EQ(p.error().lines, " ERROR Opening file    \n WRITING" + path("t004321.999"));
 }
 
 TEST_F(Maps, FailedWriteLeavesNoFile) {
@@ -164,7 +164,7 @@ TEST_F(Maps, FailedWriteLeavesNoFile) {
     ASSERT_FALSE(p.ok());
     // Record 1 and the rest fail under the labels dnout gives them.
     const std::string label = limit == 0 ? "Run record      " : "Key record      ";
-    EXPECT_EQ(p.error().message, " ERROR " + label + "\n WRITING" + path("t004321.007"));
+    EXPECT_EQ(p.error().lines, " ERROR " + label + "\n WRITING" + path("t004321.007"));
     EXPECT_FALSE(fs::exists(path("t004321.007")));
   }
 }
@@ -220,7 +220,15 @@ TEST_F(Maps, WriteRefusals) {
     ASSERT_FALSE(w.ok());
     std::string want = k.message;
     if (k.step == "Opening file") want += o.directory + "/" + reducelib::map_name(m.run, m.ext);
-    EXPECT_EQ(w.error().message, want);
+    // Values no file holds are said in words alone; the rest also in the
+    // library's lines.
+    if (want.rfind("map: ", 0) == 0) {
+      EXPECT_EQ(w.error().message, "map of run " + std::to_string(m.run) + " not written into " +
+                                       o.directory + ": " + want.substr(5));
+      EXPECT_EQ(w.error().lines, "");
+    } else {
+      EXPECT_EQ(w.error().lines, want);
+    }
     EXPECT_EQ(w.error().step, k.step);
   }
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -283,7 +291,7 @@ TEST_F(Maps, ReadRefusalsSayWhatDninSays) {
     ASSERT_FALSE(r.ok());
     std::string label = d.label;
     EXPECT_EQ(r.error().step, label.substr(0, label.find_last_not_of(' ') + 1));
-    EXPECT_EQ(r.error().message, read_refusal(d, *p));
+    EXPECT_EQ(r.error().lines, read_refusal(d, *p));
   }
   // A limit of 0 is a limit: no cells (dnin would take the file's count).
   store(*p, good);
@@ -294,7 +302,7 @@ TEST_F(Maps, ReadRefusalsSayWhatDninSays) {
   EXPECT_FALSE(reducelib::read_map(*p, {.cells = 14}).ok());
   auto r = reducelib::read_map(path("t000042.017"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, " No data found for run     42 ext.   17");
+  EXPECT_EQ(r.error().lines, " No data found for run     42 ext.   17");
   EXPECT_EQ(r.error().step, "");
 }
 
@@ -320,7 +328,7 @@ TEST_F(Maps, MessagesEqualTheTerminalLinesOfDetmap) {
     EXPECT_EQ(ierr, -1);
     auto r = reducelib::read_map("t004321.007", {.cells = 5000});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message + "\n", slurp("unit6.txt"));
+    EXPECT_EQ(r.error().lines + "\n", slurp("unit6.txt"));
   }
   fs::current_path(old);
 }

@@ -148,11 +148,11 @@ TEST_F(Raw, RefusalsSayWhatNumrdSays) {
     auto r = reducelib::read_raw(path("000003"), {.counts = 40});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().step, d.label);
-    EXPECT_EQ(r.error().message, numrd_lines(d.label, path("000003")));
+    EXPECT_EQ(r.error().lines, numrd_lines(d.label, path("000003")));
   }
   auto r = reducelib::read_raw(path("000004"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, numrd_lines("opening file", path("000004")));
+  EXPECT_EQ(r.error().lines, numrd_lines("opening file", path("000004")));
 }
 
 TEST_F(Raw, MessagesEqualTheTerminalLinesOfNumrd) {
@@ -176,7 +176,7 @@ TEST_F(Raw, MessagesEqualTheTerminalLinesOfNumrd) {
     EXPECT_EQ(ierr, -1);
     auto r = reducelib::read_raw("000003", {.counts = 40});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message + "\n", slurp("unit6.txt"));
+    EXPECT_EQ(r.error().lines + "\n", slurp("unit6.txt"));
   }
   maxtof_.lim[3] = 262100;
   unsetenv("QEV_INSTRUMENT");

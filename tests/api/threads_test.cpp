@@ -113,7 +113,7 @@ TEST_F(Threads, CurvesReadAndWrittenAtOnce) {
         // A refusal from a thread carries its own file's message.
         auto missing =
             reducelib::read_curve(path("g00000" + std::to_string(t) + ".00" + std::to_string(t)));
-        if (missing || missing.error().message != " No data found for run     " +
+        if (missing || missing.error().lines != " No data found for run     " +
                                                       std::to_string(t) + "  ext.   " +
                                                       std::to_string(t))
           ++bad;
@@ -168,7 +168,7 @@ TEST_F(Threads, RawRunsReadAtOnce) {
             r->counts.back() != rl::fixture::pattern_count(t + 1, 107 + t))
           ++bad;
         auto m = reducelib::read_raw(path("none" + std::to_string(t)));
-        if (m || m.error().message.find("none" + std::to_string(t) + " ") == std::string::npos)
+        if (m || m.error().lines.find("none" + std::to_string(t) + " ") == std::string::npos)
           ++bad;
       }
     });

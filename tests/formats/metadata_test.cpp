@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "curve/typed.h"
 #include "compare.h"
 #include "curve/names.h"
 #include "formats/metadata.h"
@@ -52,7 +53,7 @@ TEST(Metadata, EncodingRebuildsTheCurveExactly) {
       ASSERT_TRUE(decode(f, back, &problem)) << problem;
       EXPECT_EQ(back.reflectometry, refl);
       EXPECT_EQ(back.instrument, c.instrument);
-      EXPECT_EQ(back.title, title_run ? c.title : "other");
+      EXPECT_EQ(back.title, title_run ? rl::files::title_text(c.title) : "other");
       EXPECT_EQ(back.run, title_run ? c.run : 7);
       // The encoding carries no points: the curve's own are compared too.
       back.q = c.q;

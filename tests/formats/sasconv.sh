@@ -51,7 +51,7 @@ for mode in sans refx; do
   # Never overwritten: the export again fails, the file keeps its bytes.
   cp ${l}001234.001.h5 keep.h5
   check_eq "$mode second export refused" 1 "$(status "$S" --to nxcansas ${l}001234.001)"
-  check_eq "$mode refusal names the file" "sasconv: ${l}001234.001.h5: exists already; not overwritten" "$(cat err.txt)"
+  check_eq "$mode refusal names the file" "sasconv: ${l}001234.001.h5: exists already and is never overwritten; move it away or give another --output" "$(cat err.txt)"
   check_eq "$mode nothing printed for the refused file" "" "$(cat out.txt)"
   check_file "$mode existing file unchanged" keep.h5 ${l}001234.001.h5
   # The import again takes the next extension.
@@ -104,7 +104,7 @@ with h5py.File("two.h5", "w") as f:
 PYEOF
 mkdir two
 check_eq "second entry refused" 1 "$(status "$S" --to curve --output two two.h5)"
-check_eq "the refusal" "sasconv: two.h5: curve: more than 10 extra lines" "$(cat err.txt)"
+check_eq "the refusal" "sasconv: two.h5: not imported: curve of run 42 not written into two: more than 10 extra lines" "$(cat err.txt)"
 check_eq "nothing left of the first entry" "" "$(ls two)"
 (cd imp && "$R" 7 3 > rb.txt)
 check_eq "299 points read back with the limit raised" "N      299" "$(head -1 imp/rb.txt)"

@@ -9,10 +9,17 @@
       written, read back through qcurv by the Fortran reader, has the points
       SasView's loader gives for the file, to six significant digits; a file
       that cannot be imported says why.
+  sasview_files.py pdh SASCONV READBACK SCRATCH [FILE...]
+      each PDH file (default: those of SasView's test data) is imported as
+      above; besides the points, the curve's
+      title, sample-detector distance, wavelength and temperature are the
+      ones SasView gives (in m, A and K for its mm, nm and degC), and a note
+      names the intensity unit SasView gives, since the values keep it.
 """
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -41,7 +48,8 @@ def readback(reader, cwd, name):
         return None
     pts = np.array([[float(v) for v in l.split()[1:]] for l in out if l.startswith("P")])
     title = next(l[2:] for l in out if l.startswith("T "))
-    return pts.reshape(-1, 3), title.rstrip()
+    desc = {int(l.split()[1]): float(l.split()[2]) for l in out if l.startswith("D ")}
+    return pts.reshape(-1, 3), title.rstrip(), desc
 
 
 def exported(directory, reader):
@@ -53,7 +61,7 @@ def exported(directory, reader):
         check(f"{name} read by qcurv", got is not None, "")
         if got is None:
             continue
-        pts, title = got
+        pts, title, _ = got
         data = Loader().load(os.path.join(directory, name + ".h5"))
         check(f"{name}.h5: one curve", len(data) == 1 and type(data[0]).__name__ == "Data1D", str(data))
         d = data[0]
@@ -66,6 +74,9 @@ def exported(directory, reader):
 
 
 def imported(sasconv, reader, scratch, files):
+    """The files imported; for each, its curves as qcurv reads them with
+    SasView's data sets, and the notes."""
+    done = []
     for path in files:
         base = os.path.basename(path)
         out_dir = os.path.join(scratch, base)
@@ -84,12 +95,15 @@ def imported(sasconv, reader, scratch, files):
         print(f"     {base}: {len(notes)} notes" + (f", the first: {notes[0]}" if notes else ""))
         check(f"{base}: one suite curve per SasView data set", len(written) == len(theirs),
               f"{len(written)} written, SasView gives {len(theirs)}")
+        curves = []
+        done.append((path, curves, notes))
         for w, d in zip(written, theirs):
             got = readback(reader, out_dir, os.path.basename(w))
             check(f"{base} -> {os.path.basename(w)} read by qcurv", got is not None, "")
             if got is None:
                 continue
-            pts, _ = got
+            curves.append((got, d))
+            pts = got[0]
             x, y = np.asarray(d.x, float), np.asarray(d.y, float)
             dy = np.asarray(d.dy, float) if d.dy is not None and len(d.dy) else np.zeros_like(y)
             keep = np.isfinite(x) & np.isfinite(y) & np.isfinite(dy)
@@ -100,10 +114,44 @@ def imported(sasconv, reader, scratch, files):
                 detail = f"largest relative difference {np.max(np.abs(pts - want) / np.maximum(np.abs(want), 1e-300)):.3g}"
             check(f"{base} -> {os.path.basename(w)}: SasView's points to six digits ({len(pts)} points)",
                   same, detail)
+    return done
+
+
+def pdh(sasconv, reader, scratch, files):
+    shutil.rmtree(scratch, ignore_errors=True)
+    if not files:
+        import sas.sasview
+        data = os.path.join(os.path.dirname(sas.sasview.__file__), "test", "1d_data")
+        files = sorted(glob.glob(os.path.join(data, "*.pdh")))
+    check("PDH files given", len(files) > 0, "none")
+    to_si = {"mm": 1e-3, "cm": 1e-2, "m": 1.0, "nm": 1e-9, "A": 1e-10}
+    for path, curves, notes in imported(sasconv, reader, scratch, files):
+        base = os.path.basename(path)
+        check(f"{base}: one curve", len(curves) == 1, str(len(curves)))
+        for (pts, title, desc), d in curves:
+            # SasView keeps these as the texts of the file; the curve file as
+            # 32-bit reals, printed here with nine digits.
+            same = lambda ours, theirs: abs(ours - theirs) <= 1e-6 * abs(theirs)
+            check(f"{base}: title", title == d.title.strip(), f"{title!r} against {d.title!r}")
+            det = d.detector[0]
+            check(f"{base}: sample-detector distance (descriptor 5, m)",
+                  same(desc[5], float(det.distance) * to_si[det.distance_unit]), f"{desc[5]} against {det.distance} {det.distance_unit}")
+            src = d.source
+            check(f"{base}: wavelength (descriptor 6, A)",
+                  same(desc[6], float(src.wavelength) * to_si[src.wavelength_unit] / 1e-10),
+                  f"{desc[6]} against {src.wavelength} {src.wavelength_unit}")
+            t = d.sample
+            check(f"{base}: temperature (descriptor 21, K)", t.temperature_unit == "degC" and
+                  same(desc[21], float(t.temperature) + 273.15), f"{desc[21]} against {t.temperature} {t.temperature_unit}")
+            unit = d._yunit.replace("um", "u_m")
+            check(f"{base}: a note names the intensity unit kept ({d._yunit})",
+                  any(f'I in "{unit}"' in n and "kept as they are" in n for n in notes), "\n".join(notes))
 
 
 if sys.argv[1] == "exported":
     exported(sys.argv[2], sys.argv[3])
+elif sys.argv[1] == "pdh":
+    pdh(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
 else:
     imported(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
 if failures:

@@ -60,7 +60,7 @@ try:
          "r": lambda: r.counts[-5:]}[kind]()
     print(" ".join(("%d" % x) if kind == "r" else ("%.6E" % x if kind == "c" else "%.3E" % x) for x in v))
 except reducelib.FileError as e:
-    print(str(e))
+    print(e.lines)
 PY
 )
     got=$(echo "$got" | trim)
@@ -74,7 +74,8 @@ PY
     st=$?
     rm -rf conv.out
     if [ $want = read ]; then check_eq "$kind cut $cut: sasconv" "0|" "$st|$(cat conv.txt)"
-    else check_eq "$kind cut $cut: sasconv" "1|$(echo "sasconv: $f: $typed" | trim)" "$st|$(trim < conv.txt)"; fi
+    else check_eq "$kind cut $cut: sasconv refuses it as damaged" "1|yes" \
+      "$st|$(grep -q "^sasconv: $f: .*damaged" conv.txt && echo yes)"; fi
   fi
   if [ $kind != r ]; then
     got=$("$P" $kind $f | norm)

@@ -10,7 +10,7 @@ namespace {
 
 template <class T>
 int refused(const reducelib::Result<T>& r) {
-  std::printf("%s\n", r.error().message.c_str());
+  std::printf("%s\n", r.error().lines.c_str());
   return 1;
 }
 

@@ -92,6 +92,9 @@ def exports(work):
         doc = etree.parse(xml)
         ok = schema.validate(doc)
         check(mode + " xml valid against the canSAS 1.1 schema", ok, schema.error_log)
+        ns = "{urn:cansas1d:1.1}"
+        date = doc.findtext(f".//{ns}SASprocess/{ns}date")
+        check(mode + " xml SASprocess date in ISO 8601", date == "2009-03-05T14:03:22", date)
         data = Loader().load(xml)
         check(mode + " xml: SasView loads one curve", len(data) == 1, len(data))
         d = data[0]
@@ -145,7 +148,9 @@ def exports(work):
         check(mode + " orso probe", ds["experiment"]["probe"] == "neutron")
         check(mode + " orso start_date ISO 8601", str(ds["experiment"]["start_date"]) == "2009-03-05 14:03:22",
               ds["experiment"]["start_date"])
-        check(mode + " orso title", ds["experiment"]["title"] == title, ds["experiment"]["title"])
+        # Titles go out without the blanks around them.
+        check(mode + " orso title", ds["experiment"]["title"] == title.strip(),
+              ds["experiment"]["title"])
         ins = ds["measurement"]["instrument_settings"]
         check(mode + " orso incident angle null", ins["incident_angle"]["magnitude"] is None and
               ins["incident_angle"]["unit"] == "deg")
@@ -167,13 +172,14 @@ def exports(work):
             {"name": "Qz", "unit": "1/angstrom", "physical_quantity": "normal_wavevector_transfer"},
             {"name": "R", "physical_quantity": "reflectivity"},
             {"error_of": "R", "error_type": "uncertainty", "value_is": "sigma"}], cols)
-        want_dq = mode == "sans"
-        check(mode + " orso sQz column when there is a resolution",
-              (len(cols) == 4 and cols[3] == {"error_of": "Qz", "error_type": "resolution",
-                                              "value_is": "sigma"}) == want_dq, cols)
+        check(mode + " orso sQz column always", len(cols) == 4 and cols[3] == {
+            "error_of": "Qz", "error_type": "resolution", "value_is": "sigma"}, cols)
         rows = np.loadtxt(ort, comments="#", ndmin=2)
         check(mode + " orso numbers are the curve's", rows.shape[1] == len(cols) and
               same32(rows[:, :3], pts), rows.shape)
+        want_dq = mode == "sans"
+        check(mode + " orso sQz: the resolution, or nan where there is none",
+              bool(np.all(rows[:, 3] > 0) if want_dq else np.all(np.isnan(rows[:, 3]))), rows[:3, 3])
 
 
 def sasview_points(d):

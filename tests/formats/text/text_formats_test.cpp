@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "curve/typed.h"
 #include "formats/text.h"
 #include "reducelib/formats.hpp"
 #include "sample.h"
@@ -62,7 +63,7 @@ std::string slurp(const std::string& p) {
 
 void expect_same(const Curve& a, const Curve& b, const std::string& what) {
   SCOPED_TRACE(what);
-  EXPECT_EQ(a.title, b.title);
+  EXPECT_EQ(rl::files::title_text(a.title), b.title);  // without the blanks around it
   EXPECT_EQ(a.run, b.run);
   EXPECT_EQ(a.reflectometry, b.reflectometry);
   EXPECT_EQ(a.instrument, b.instrument);
