@@ -246,7 +246,7 @@ std::string orso_doc(const std::string& qunit, const std::string& rows, bool err
 
 struct ImportCase {
   const char* what;
-  const char* format;  // cansas, orso, columns
+  const char* format;  // cansas, orso, pdh, columns
   std::string bytes;
   std::vector<float> q, i, di;  // expected points (empty q: refused)
   std::vector<std::string> words;  // in the message or in the notes
@@ -304,6 +304,10 @@ TEST(TextFormats, ImportRules) {
        {"line 14: column 3 1e400 overflows"}},
       {"orso byte-order mark", "orso", "\xEF\xBB\xBF" + orso_doc("1/angstrom", "0.1 0.5 0.05\n"), {0.1f}, {0.5f},
        {0.05f}, {}},
+      {"pdh negative Q", "pdh", "t\nk\n2 0 0 0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0.1 1 0.1\n-0.2 1 0.1\n", {}, {}, {},
+       {"line 7: Q is negative (-0.02)"}},
+      {"pdh a value beyond a double", "pdh", "t\nk\n2 0 0 0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0.1 1e999 0.1\n0.2 1 0.1\n",
+       {}, {}, {}, {"line 6: a value 1e999 overflows a 32-bit real"}},
       {"orso bad yaml", "orso",
        "# # ORSO reflectivity data file | 1.0 standard\n# columns: [\n# # Qz R\n0.1 1\n", {}, {}, {},
        {"header"}},
@@ -355,9 +359,11 @@ TEST(TextFormats, ImportRules) {
     SCOPED_TRACE(c.what);
     const std::string p = s.put("case" + std::to_string(++n), c.bytes);
     std::vector<std::string> notes;
-    Result<std::vector<Curve>> r = std::string(c.format) == "cansas" ? read_cansas(p, &notes)
-                                   : std::string(c.format) == "orso" ? read_orso(p, &notes)
-                                                                     : read_columns(p, &notes);
+    const std::string format = c.format;
+    Result<std::vector<Curve>> r = format == "cansas" ? read_cansas(p, &notes)
+                                   : format == "orso" ? read_orso(p, &notes)
+                                   : format == "pdh"  ? read_pdh(p, &notes)
+                                                      : read_columns(p, &notes);
     std::string said;
     for (const auto& x : notes) said += x + "\n";
     if (c.q.empty()) {
