@@ -14,6 +14,7 @@ packages=(
   imagemagick
   libyaml-dev python3-yaml python3-jsonschema
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
+  python3-distributed
   lintian dpkg-dev debhelper dh-python groff-base man-db file
 )
 # With "windows": the cross compilers and Wine for scripts/test-windows.sh.

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reducelib/files.hpp"
@@ -32,12 +33,21 @@ Format detect(const std::string& path);
 // The name an export gets: the input name with the format's suffix added.
 std::string export_suffix(Format to);  // ".h5", ".xml", ".ort", ".txt"
 
-// Exports to a new file at path.
+// Exports to a new file at path. I is stated in the unit the curve or map
+// records among its extra lines ("I unit: 1/cm", as an import or
+// ConvertOptions::intensity_unit puts it there), else as "arbitrary": a
+// suite curve does not say whether it is on an absolute scale. A
+// reflectivity is dimensionless (NXcanSAS, whose list has no such unit,
+// says "arbitrary").
 Result<void> write_nxcansas(const Curve& curve, const std::string& path);
 Result<void> write_nxcansas(const Map& map, const std::string& path);
 Result<void> write_cansas(const Curve& curve, const std::string& path);
 Result<void> write_orso(const Curve& curve, const std::string& path);
 Result<void> write_columns(const Curve& curve, const std::string& path);
+
+// True for the units an export may state for I (NXcanSAS's list: "1/cm",
+// "1/m", "m2/g", "cm2/g", "arbitrary").
+bool is_intensity_unit(std::string_view unit);
 
 // Imports: one curve per entry (SASentry / SASdata, ORSO dataset). Notes
 // (missing errors written as 0, dropped non-finite points, ...) are added
@@ -69,6 +79,7 @@ struct ConvertOptions {
                         // directory; or, for one export, the file itself
   int32_t run = 0;      // import: run of the curves written (0: the file's own)
   int32_t ext = 1;      // import: first extension tried
+  std::string intensity_unit;  // export: the unit of I (see write_nxcansas); "" as there
   int jobs = 1;         // convert_all: files converted at once, each in a worker
                         // process (0: as many as the cores this process may use)
 };

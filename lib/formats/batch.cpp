@@ -23,18 +23,19 @@ namespace {
 std::string options_bytes(const ConvertOptions& o) {
   Result<std::vector<std::string>> r = std::vector<std::string>{
       std::to_string(static_cast<int>(o.to)), o.output, std::to_string(o.run),
-      std::to_string(o.ext)};
+      std::to_string(o.ext), o.intensity_unit};
   return encode(r, {});
 }
 
 bool options_of(const std::string& bytes, ConvertOptions& o) {
   Result<std::vector<std::string>> r = Error{};
   std::vector<std::string> none;
-  if (!decode(bytes, r, none) || !r || r->size() != 4) return false;
+  if (!decode(bytes, r, none) || !r || r->size() != 5) return false;
   o.to = static_cast<Format>(std::stoi((*r)[0]));
   o.output = (*r)[1];
   o.run = std::stoi((*r)[2]);
   o.ext = std::stoi((*r)[3]);
+  o.intensity_unit = (*r)[4];
   return true;
 }
 

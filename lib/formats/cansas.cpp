@@ -15,6 +15,7 @@
 #include "formats/cansas_parse.h"
 #include "formats/metadata.h"
 #include "formats/text.h"
+#include "formats/units.h"
 #include "reducelib/formats.hpp"
 #include "text/field.h"
 
@@ -255,11 +256,14 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
   xmlNodePtr data = w.node(entry, "SASdata");
   const std::vector<float> dq = qdev_of(c);
   const bool with_dq = !dq.empty();
+  // canSAS's word for a dimensionless value is "none".
+  const std::string unit =
+      c.reflectometry ? "none" : stated_intensity_unit(c.extra_lines);
   for (size_t k = 0; k < c.q.size(); ++k) {
     xmlNodePtr row = w.node(data, "Idata");
     w.number(row, "Q", c.q[k], "1/A");
-    w.number(row, "I", c.i[k], "1/cm");
-    w.number(row, "Idev", c.di[k], "1/cm");
+    w.number(row, "I", c.i[k], unit.c_str());
+    w.number(row, "Idev", c.di[k], unit.c_str());
     if (with_dq) w.number(row, "Qdev", dq[k], "1/A");
   }
 
@@ -407,7 +411,9 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
         if (has_di && rows.without_idev)
           notes->push_back(where + ": " + std::to_string(rows.without_idev) +
                            " point(s) without Idev: written as 0");
-        if (!rows.kept.empty()) notes->push_back(where + ": I in \"" + rows.kept.front() + "\", kept as it is");
+        // Our own exports state the unit the curve had: nothing to say.
+        if (!rows.kept.empty() && !ours)
+          notes->push_back(where + ": I in \"" + rows.kept.front() + "\", kept as it is");
       }
       if (c.q.empty() && !ours) {
         if (notes) notes->push_back(where + ": no point: no curve");

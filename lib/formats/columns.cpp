@@ -9,6 +9,7 @@
 
 #include "formats/metadata.h"
 #include "formats/text.h"
+#include "formats/units.h"
 #include "reducelib/formats.hpp"
 
 namespace reducelib {
@@ -132,7 +133,9 @@ Result<void> write_columns(const Curve& c, const std::string& path) {
     out += std::string(kNoteLinePrefix) + n + "\n";
   }
   const std::vector<float> dq = qdev_of(c);
-  out += dq.empty() ? "# Q(1/A) I(1/cm) dI(1/cm)\n" : "# Q(1/A) I(1/cm) dI(1/cm) dQ(1/A)\n";
+  const std::string u =
+      c.reflectometry ? "dimensionless" : stated_intensity_unit(c.extra_lines);
+  out += "# Q(1/A) I(" + u + ") dI(" + u + ")" + (dq.empty() ? "" : " dQ(1/A)") + "\n";
   return publish(path, out + data_lines(c, dq));
 }
 

@@ -12,6 +12,7 @@
 #include "formats/nxcansas.h"
 #include "formats/publish.h"
 #include "formats/text.h"
+#include "formats/units.h"
 #include "platform/platform.h"
 #include "reducelib/formats.hpp"
 
@@ -83,12 +84,21 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
       return file_error(path, "is a 2-D map; maps go only to NXcanSAS (--to nxcansas)");
     auto m = read_map(path);
     if (!m) return m.error();
+    if (!o.intensity_unit.empty() &&
+        !formats::set_intensity_line(m->extra_lines, o.intensity_unit, 512))
+      return file_error(path, "has 512 extra lines: no room for the intensity unit");
     auto w = write_nxcansas(*m, target);
     if (!w) return w.error();
     return std::vector<std::string>{target};
   }
   auto c = read_curve(path);
   if (!c) return c.error();
+  if (!o.intensity_unit.empty() && c->reflectometry)
+    return file_error(path, "is a reflectivity, which is dimensionless: --intensity-unit is for "
+                            "SANS curves");
+  // The unit asked for goes where an imported curve keeps its own.
+  if (!o.intensity_unit.empty() && !formats::set_intensity_line(c->extra_lines, o.intensity_unit, 10))
+    return file_error(path, "has 10 extra lines: no room for the intensity unit");
   auto w = export_curve(*c, o.to, target);
   if (!w) return w.error();
   return std::vector<std::string>{target};

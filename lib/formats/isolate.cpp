@@ -271,6 +271,16 @@ int recv_all(int fd, char* p, size_t n, std::chrono::steady_clock::time_point de
   return 1;
 }
 
+std::string current_folder() {
+  std::string b(4096, '\0');
+  while (!::getcwd(b.data(), b.size())) {
+    if (errno != ERANGE || b.size() > (1u << 20)) return "";
+    b.resize(b.size() * 2);
+  }
+  b.resize(std::strlen(b.c_str()));
+  return b;
+}
+
 // Requests and answers larger than this are damaged.
 constexpr uint64_t kMostMessage = uint64_t{1} << 34;
 
@@ -392,6 +402,9 @@ Result<std::string> ask_worker(Job job, const std::string& path, const std::stri
   req.n(static_cast<uint64_t>(job));
   req.s(path);
   req.s(options);
+  // Relative names mean what they mean to the caller now, whatever folder
+  // the worker was started in.
+  req.s(current_folder());
   if (!send_all(w.fd, framed(req.b))) {
     // A worker kept idle may have died since: one new start.
     retire(w, true);
@@ -486,7 +499,16 @@ int serve_worker(int fd, long parent) {
     const uint64_t job = in.n();
     const std::string path = in.s();
     const std::string options = in.s();
+    const std::string folder = in.s();
     if (!in.ok) return 2;
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+      const Error e = file_error(path, "the worker cannot go to the caller's folder " + folder);
+      const std::string answer = static_cast<Job>(job) == Job::Export
+                                     ? encode(Result<std::vector<std::string>>(e), {})
+                                     : encode(Result<std::vector<Curve>>(e), {});
+      if (!send_all(fd, framed(answer))) return 3;
+      continue;
+    }
     if (!send_all(fd, framed(run_job(static_cast<Job>(job), path, options)))) return 3;
   }
 }

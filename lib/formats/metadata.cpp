@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,18 @@ std::string unit_word(std::string_view name) {
     i = j;
   }
   return "none";
+}
+
+std::string iso_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char b[40];
+  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string s = b;
+  // ISO 8601's extended form of the offset: +hh:mm.
+  if (s.size() >= 5) s.insert(s.size() - 2, ":");
+  return s;
 }
 
 std::optional<std::string> iso_date(std::string_view d) {

@@ -99,6 +99,9 @@ std::string unit_word(std::string_view name);
 // the text is no such date.
 std::optional<std::string> iso_date(std::string_view suite_date);
 
+// Now, in ISO 8601 with the offset of local time ("2027-01-02T00:10:00+00:00").
+std::string iso_now();
+
 // Float as text that reads back to the same float.
 std::string float_text(float v);
 // Text to float, the whole text or nothing.

@@ -24,6 +24,7 @@
 #include "formats/metadata.h"
 #include "formats/publish.h"
 #include "formats/text.h"
+#include "formats/units.h"
 #include "reducelib/formats.hpp"
 
 namespace reducelib::formats {
@@ -143,7 +144,9 @@ void number(hid_t parent, const char* name, double value, const char* unit) {
                        H5P_DEFAULT)),
       H5Dclose);
   check_status(H5Dwrite(d.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, &value));
-  if (unit && std::strcmp(unit, "none") != 0) attr_text(d.get(), "units", unit);
+  // The definition's spelling: "A" is the ampere there.
+  if (unit && std::strcmp(unit, "none") != 0)
+    attr_text(d.get(), "units", std::strcmp(unit, "A") == 0 ? "angstrom" : unit);
 }
 
 // Single-precision values as the suite holds them, of shape dims.
@@ -193,16 +196,17 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
     {
       H col = group(inst.get(), "sascollimation01", "NXcollimator", "SAScollimation");
       fields(col.get(), Group::Collimation);
-      for (Group a : {Group::SourceAperture, Group::SampleAperture}) {
-        bool any = false;
-        for (const auto& [p, v] : set) any = any || p->group == a;
-        if (!any) continue;
-        const std::string name = std::string("sasaperture_") + aperture_name(a);
-        H ap = group(col.get(), name.c_str(), "NXaperture", "SASaperture");
-        attr_text(ap.get(), "name", aperture_name(a));
-        text_dataset(ap.get(), "shape", "slit");
-        fields(ap.get(), a);
-      }
+    }
+    // Apertures belong to the instrument in the definition.
+    for (Group a : {Group::SourceAperture, Group::SampleAperture}) {
+      bool any = false;
+      for (const auto& [p, v] : set) any = any || p->group == a;
+      if (!any) continue;
+      const std::string name = std::string("sasaperture_") + aperture_name(a);
+      H ap = group(inst.get(), name.c_str(), "NXaperture", "SASaperture");
+      attr_text(ap.get(), "name", aperture_name(a));
+      text_dataset(ap.get(), "shape", "slit");
+      fields(ap.get(), a);
     }
     {
       H det = group(inst.get(), "sasdetector01", "NXdetector", "SASdetector");
@@ -212,13 +216,16 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
   }
   {
     H sample = group(entry, "sassample", "NXsample", "SASsample");
+    text_dataset(sample.get(), "name", rl::files::title_text(x.title));
+    // canSAS XML's name of it, which readers of the first NXcanSAS files take.
     text_dataset(sample.get(), "ID", rl::files::title_text(x.title));
     fields(sample.get(), Group::Sample);
   }
   {
     H proc = group(entry, "sasprocess01", "NXprocess", "SASprocess");
     text_dataset(proc.get(), "name", "reducelib");
-    text_dataset(proc.get(), "date", x.history.date);
+    // ISO 8601; the suite's own text travels in the notes.
+    if (auto date = iso_date(x.history.date)) text_dataset(proc.get(), "date", *date);
     if (!mask_name.empty()) text_dataset(proc.get(), "mask_file", mask_name);
     for (size_t k = 0; k < f.terms.size(); ++k) {
       const auto& t = f.terms[k];
@@ -228,14 +235,19 @@ void metadata(hid_t entry, const T& x, const FreeForm& f, const std::string& mas
     }
   }
   {
-    H note = group(entry, "sasnote", "NXnote", "SASnote");
+    H note = group(entry, "sasnote", "NXcollection", "SASnote");
     for (size_t k = 0; k < f.notes.size(); ++k)
       text_dataset(note.get(), numbered("note", k + 1, 3).c_str(), f.notes[k]);
   }
 }
 
-H entry_group(hid_t file, const std::string& title, int32_t run) {
+// The file's own attributes (NXroot) and its one entry.
+H entry_group(hid_t file, const std::string& path, const std::string& title, int32_t run) {
+  attr_text(file, "NX_class", "NXroot");
   attr_text(file, "default", "sasentry01");
+  const size_t slash = path.find_last_of('/');
+  attr_text(file, "file_name", slash == std::string::npos ? path : path.substr(slash + 1));
+  attr_text(file, "file_time", iso_now());
   attr_text(file, "creator", "reducelib");
   H e = group(file, "sasentry01", "NXentry", "SASentry");
   attr_text(e.get(), "version", "1.1");
@@ -246,10 +258,21 @@ H entry_group(hid_t file, const std::string& title, int32_t run) {
   return e;
 }
 
-H data_group(hid_t entry, const char* axes) {
+// The data group, with the mask the definition requires: a suite file has
+// no mask of its cells, so none is excluded (all false, I's shape).
+H data_group(hid_t entry, const char* axes, const std::vector<hsize_t>& dims) {
   H g = group(entry, "sasdata01", "NXdata", "SASdata");
   attr_text(g.get(), "signal", "I");
   attr_text(g.get(), "I_axes", axes);
+  attr_text(g.get(), "mask", "Mask");
+  size_t n = 1;
+  for (hsize_t k : dims) n *= static_cast<size_t>(k);
+  const std::vector<int8_t> none(n, 0);
+  H space(check(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr)), H5Sclose);
+  H d(check(H5Dcreate2(g.get(), "Mask", H5T_STD_I8LE, space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                       H5P_DEFAULT)),
+      H5Dclose);
+  check_status(H5Dwrite(d.get(), H5T_NATIVE_INT8, H5S_ALL, H5S_ALL, H5P_DEFAULT, none.data()));
   return g;
 }
 
@@ -359,6 +382,17 @@ Result<void> write_file(const std::string& path, size_t size, F fill) {
   } catch (const WriteFailed&) {
     return file_error(path, "cannot be written: the HDF5 library could not write it");
   }
+}
+
+// Q and its resolution in the definition's spelling of 1/A.
+constexpr const char* kQUnit = "1/angstrom";
+
+// |Q| of each cell from its components.
+std::vector<float> q_modulus(const std::vector<float>& qx, const std::vector<float>& qy) {
+  std::vector<float> q(qx.size());
+  for (size_t k = 0; k < q.size(); ++k)
+    q[k] = static_cast<float>(std::sqrt(double(qx[k]) * qx[k] + double(qy[k]) * qy[k]));
+  return q;
 }
 
 // Q of every cell of a map, from its beam centre (cm, from the low edge of
@@ -742,8 +776,10 @@ void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instr
 }
 
 // Turns one SASdata group into a curve.
+// unit: what I is in, as the file states it (a note for it is the
+// caller's: an export of our own restates the unit its curve had).
 Result<Curve> read_data(hid_t data, const std::string& where, bool foreign,
-                        std::vector<std::string>& notes) {
+                        std::vector<std::string>& notes, IntensityUnit& unit) {
   auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
   const std::string signal = read_attr_text(data, "signal").value_or("I");
   std::string axes = read_attr_text(data, "I_axes").value_or("Q");
@@ -768,14 +804,12 @@ Result<Curve> read_data(hid_t data, const std::string& where, bool foreign,
   if (qunit.empty()) {
     notes.push_back(where + ": Q has no units; taken as 1/A");
   } else {
-    auto f = q_to_inverse_angstrom(qunit);
+    auto f = q_unit_factor(qunit);
     if (!f) return fail(f.error().message);
     qf = *f;
   }
-  std::string kept;
-  auto ifac = intensity_factor(read_attr_text(di.get(), "units").value_or(""), &kept);
-  if (!ifac) return fail(ifac.error().message);
-  if (!kept.empty()) notes.push_back(where + ": intensity in \"" + kept + "\", kept as it is");
+  unit = intensity_unit(read_attr_text(di.get(), "units").value_or(""));
+  const double ifac = unit.factor;
   std::string ename = read_attr_text(di.get(), "uncertainties")
                           .value_or(read_attr_text(di.get(), "uncertainty").value_or(""));
   if (ename.empty()) ename = read_attr_text(data, "I_uncertainties").value_or("");
@@ -794,8 +828,8 @@ Result<Curve> read_data(hid_t data, const std::string& where, bool foreign,
   }
   // The one rule of every importer for the points (text.h).
   for (double& q : *qv) q *= qf;
-  for (double& i : *iv) i *= *ifac;
-  for (double& e : ev) e *= *ifac;
+  for (double& i : *iv) i *= ifac;
+  for (double& e : ev) e *= ifac;
   RawPoints p;
   p.q = std::move(*qv);
   p.i = std::move(*iv);
@@ -839,7 +873,8 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
                         ": a second name of a data group already read; read once");
         continue;
       }
-      auto c = read_data(data.get(), where + "/" + dn, foreign, notes);
+      IntensityUnit unit;
+      auto c = read_data(data.get(), where + "/" + dn, foreign, notes, unit);
       if (!c) {
         skipped += (skipped.empty() ? "" : "; ") + c.error().message;
         continue;
@@ -857,6 +892,14 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
         static const std::vector<std::string> kNames(std::begin(rl::curve::kSansNames),
                                                      std::end(rl::curve::kSansNames));
         cv.descriptors = from_places(pv, false, kNames);
+        // A foreign file's intensity unit: named when the values are kept as
+        // they are, and carried so that an export states it again.
+        if (unit.kind != IntensityKind::Absolute)
+          notes.push_back(where + "/" + dn + ": intensity in \"" +
+                          (unit.text.empty() ? std::string("no unit stated") : unit.text) +
+                          "\", kept as it is");
+        if (auto line = intensity_line(unit); line && cv.extra_lines.size() < 10)
+          cv.extra_lines.push_back(*line);
       }
       // A title is one line of a suite file.
       for (char& ch : cv.title)
@@ -930,18 +973,22 @@ Result<void> write_nxcansas(const Curve& c, const std::string& path) {
   if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
     return file_error(path, "the curve's Q, I and dI differ in length");
   const std::vector<float> qdev = c.reflectometry ? std::vector<float>{} : pinhole_qdev(c);
+  // A reflectivity is a ratio, which the definition's list of I units does
+  // not hold: it is stated as arbitrary (the ORSO export says what it is).
+  const std::string unit =
+      c.reflectometry ? "arbitrary" : stated_intensity_unit(c.extra_lines);
   return write_file(path, 4 * 4 * c.q.size() + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, rl::files::title_text(c.title), c.run);
+    H e = entry_group(file, path, rl::files::title_text(c.title), c.run);
     {
-      H d = data_group(e.get(), "Q");
-      attr_ints(d.get(), "Q_indices", {0});
       const std::vector<hsize_t> n = {c.q.size()};
-      H q = floats(d.get(), "Q", n, c.q.data(), "1/A");
+      H d = data_group(e.get(), "Q", n);
+      attr_ints(d.get(), "Q_indices", {0});
+      H q = floats(d.get(), "Q", n, c.q.data(), kQUnit);
       if (!qdev.empty()) attr_text(q.get(), "resolutions", "Qdev");
-      H i = floats(d.get(), "I", n, c.i.data(), "1/cm");
+      H i = floats(d.get(), "I", n, c.i.data(), unit.c_str());
       attr_text(i.get(), "uncertainties", "Idev");
-      floats(d.get(), "Idev", n, c.di.data(), "1/cm");
-      if (!qdev.empty()) floats(d.get(), "Qdev", n, qdev.data(), "1/A");
+      floats(d.get(), "Idev", n, c.di.data(), unit.c_str());
+      if (!qdev.empty()) floats(d.get(), "Qdev", n, qdev.data(), kQUnit);
     }
     metadata(e.get(), c, encode(c, false), "");
   });
@@ -956,19 +1003,23 @@ Result<void> write_nxcansas(const Map& m, const std::string& path) {
   std::string mask = m.history.mask;
   while (!mask.empty() && mask.back() == ' ') mask.pop_back();
   return write_file(path, 4 * 4 * n + (64 << 10), [&](hid_t file) {
-    H e = entry_group(file, rl::files::title_text(m.title), m.run);
+    H e = entry_group(file, path, rl::files::title_text(m.title), m.run);
     {
-      H d = data_group(e.get(), "Qx,Qy");
-      attr_ints(d.get(), "Q_indices", {0, 1});
       // Rows are y, columns x: element [y][x] is cell x + y * nx.
       const std::vector<hsize_t> dims = {static_cast<hsize_t>(m.ny), static_cast<hsize_t>(m.nx)};
-      H i = floats(d.get(), "I", dims, m.data.data(), "1/cm");
+      // The definition's 2-D form: both axes of I are Q, a Q of I's shape
+      // (|Q| of each cell), with its components Qx and Qy beside it.
+      H d = data_group(e.get(), "Q,Q", dims);
+      attr_ints(d.get(), "Q_indices", {0, 1});
+      const std::string unit = stated_intensity_unit(m.extra_lines);
+      H i = floats(d.get(), "I", dims, m.data.data(), unit.c_str());
       if (!m.errors.empty()) {
         attr_text(i.get(), "uncertainties", "Idev");
-        floats(d.get(), "Idev", dims, m.errors.data(), "1/cm");
+        floats(d.get(), "Idev", dims, m.errors.data(), unit.c_str());
       }
-      floats(d.get(), "Qx", dims, q->first.data(), "1/A");
-      floats(d.get(), "Qy", dims, q->second.data(), "1/A");
+      floats(d.get(), "Q", dims, q_modulus(q->first, q->second).data(), kQUnit);
+      floats(d.get(), "Qx", dims, q->first.data(), kQUnit);
+      floats(d.get(), "Qy", dims, q->second.data(), kQUnit);
     }
     metadata(e.get(), m, encode(m, false), mask);
   });

@@ -215,4 +215,32 @@ Result<double> to_kelvin(double value, std::string_view unit) {
   return unknown("temperature", trim(unit));
 }
 
+std::string stated_intensity_unit(const std::vector<std::string>& extra_lines) {
+  if (auto u = intensity_of(extra_lines)) return u->standard;
+  return "arbitrary";
+}
+
+bool set_intensity_line(std::vector<std::string>& extra_lines, std::string_view unit,
+                        size_t most) {
+  const std::string line = std::string(kIntensityLinePrefix) + std::string(unit);
+  for (auto& l : extra_lines)
+    if (l.rfind(kIntensityLinePrefix, 0) == 0) {
+      l = line;
+      return true;
+    }
+  if (extra_lines.size() >= most) return false;
+  extra_lines.push_back(line);
+  return true;
+}
+
 }  // namespace reducelib::formats
+
+namespace reducelib {
+
+bool is_intensity_unit(std::string_view unit) {
+  for (const char* u : {"1/cm", "1/m", "m2/g", "cm2/g", "arbitrary"})
+    if (unit == u) return true;
+  return false;
+}
+
+}  // namespace reducelib

@@ -52,6 +52,17 @@ std::optional<std::string> intensity_line(const IntensityUnit& u);  // at most 8
 // The unit of the first such line, nothing when there is none.
 std::optional<IntensityUnit> intensity_of(const std::vector<std::string>& extra_lines);
 
+// The unit of I that an export states: the one the curve records (its
+// standard spelling), else "arbitrary": a suite curve does not say whether
+// it is on an absolute scale.
+std::string stated_intensity_unit(const std::vector<std::string>& extra_lines);
+
+// The extra lines with the intensity line saying unit (one of
+// is_intensity_unit's), in place of one there was; false when there is no
+// room for it (most lines).
+bool set_intensity_line(std::vector<std::string>& extra_lines, std::string_view unit,
+                        size_t most);
+
 // Metres per unit of a length (m, cm, mm, um, nm, A in their spellings, and
 // the vendor forms "m_m", "n_m"); refused naming the unit.
 Result<double> length_unit_factor(std::string_view unit);

@@ -139,6 +139,7 @@ def convert(
     ext: int = 1,
     notes: Optional[list[str]] = None,
     jobs: int = 1,
+    intensity_unit: Optional[str] = None,
 ) -> list[str]:
     """Converts one file as sasconv does; returns the paths written (when the library has the converter)."""
 @overload
@@ -150,5 +151,6 @@ def convert(
     ext: int = 1,
     notes: Optional[list[str]] = None,
     jobs: int = 1,
+    intensity_unit: Optional[str] = None,
 ) -> list[Union[list[str], FileError]]:
     """Converts every file, jobs at a time in worker processes; one entry per file: paths written or its FileError."""

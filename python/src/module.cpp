@@ -731,7 +731,7 @@ count values is refused. Raises FileError.)");
   m.def(
       "convert",
       [](const py::object& path, const std::string& to, const py::object& output, int32_t run,
-         int32_t ext, const py::object& notes, int jobs) {
+         int32_t ext, const py::object& notes, int jobs, const py::object& intensity_unit) {
         rl::ConvertOptions o;
         if (to == "nxcansas") o.to = rl::Format::Nxcansas;
         else if (to == "cansas") o.to = rl::Format::Cansas;
@@ -746,6 +746,12 @@ count values is refused. Raises FileError.)");
         o.ext = ext;
         if (jobs < 0) throw py::value_error("jobs must be 0 (the cores) or more");
         o.jobs = jobs;
+        if (!intensity_unit.is_none()) {
+          o.intensity_unit = intensity_unit.cast<std::string>();
+          if (!rl::is_intensity_unit(o.intensity_unit))
+            throw py::value_error("intensity_unit must be one of '1/cm', '1/m', 'm2/g', 'cm2/g', "
+                                  "'arbitrary', not " + quoted(o.intensity_unit));
+        }
         auto texts = [](const std::vector<std::string>& v) {
           py::list l;
           for (const auto& s : v) l.append(fs_text(s));
@@ -778,7 +784,7 @@ count values is refused. Raises FileError.)");
       },
       py::arg("path"), py::arg("to") = "nxcansas", py::arg("output") = py::none(),
       py::arg("run") = 0, py::arg("ext") = 1, py::arg("notes") = py::none(),
-      py::arg("jobs") = 1,
+      py::arg("jobs") = 1, py::arg("intensity_unit") = py::none(),
       R"(Converts one file, as sasconv does: to "nxcansas", "cansas", "orso" or
 "columns" (export of a curve or map), or "curve" (import into suite curve
 files). output: None (beside the input, or "." for an import), a directory,
@@ -789,6 +795,8 @@ path may also be a list (or tuple) of files: they are converted jobs at a
 time in worker processes (0: as many as the cores; 1: one after the other),
 as sasconv -j does, and a list comes back with one entry per file in its
 order: the list of paths written, or the FileError of that file (not
-raised). Imports are written in input order whatever jobs is.)");
+raised). Imports are written in input order whatever jobs is.
+intensity_unit: for an export, what I is in ("1/cm", "1/m", "m2/g", "cm2/g",
+"arbitrary"); None: the unit the curve recorded on import, else "arbitrary".)");
 #endif
 }

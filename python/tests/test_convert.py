@@ -73,6 +73,24 @@ def test_convert_failures(tmp_path):
 
 
 @needs
+def test_intensity_unit_stated_only_when_known(tmp_path):
+    # A suite curve claims no scale: "arbitrary", unless the caller says.
+    h5py = pytest.importorskip("h5py")
+    q = np.linspace(0.01, 0.3, 10)
+    src = reducelib.write_curve(reducelib.Curve(q, q, q, run=8), tmp_path)
+    plain = reducelib.convert(src, to="nxcansas", output=tmp_path / "plain.h5")[0]
+    absolute = reducelib.convert(src, to="nxcansas", output=tmp_path / "abs.h5", intensity_unit="1/cm")[0]
+    for path, unit in ((plain, "arbitrary"), (absolute, "1/cm")):
+        with h5py.File(path) as f:
+            assert f["sasentry01/sasdata01/I"].attrs["units"] == unit
+    with pytest.raises(ValueError):
+        reducelib.convert(src, to="nxcansas", output=tmp_path / "x.h5", intensity_unit="counts")
+    refl = reducelib.write_curve(reducelib.Curve(q, q, q, run=9, reflectometry=True), tmp_path)
+    with pytest.raises(reducelib.FileError, match="dimensionless"):
+        reducelib.convert(refl, to="orso", intensity_unit="1/cm")
+
+
+@needs
 @pytest.mark.parametrize("text,refusal", [
     ("\ufeff0.1 5 0.5\n0.2 4 0.4\n", None),
     ("0.1 5 0.5\n0.2 4 0.4\nsecond block\n0.3 3 0.3\n", 'line 3: "second block" stands inside the data'),

@@ -114,3 +114,21 @@ def test_batch_in_workers_gives_what_one_job_gives(tmp_path):
                                           reducelib.read_curve(curves[k]).i)
     assert got[1] == got[4]
     assert got[4][1] == ["g000077.%03d" % k for k in range(1, 13)]
+
+
+def test_relative_names_follow_the_callers_folder(tmp_path, monkeypatch):
+    # The workers are kept between calls: a relative name is the caller's,
+    # in the folder it is in at each call.
+    q = np.linspace(0.01, 0.3, 12)
+    for k, sub in enumerate(("a", "b")):
+        (tmp_path / sub).mkdir()
+        for run in (3, 4):
+            reducelib.write_curve(reducelib.Curve(q, q * (k + 1), q, run=run), tmp_path / sub)
+    got = []
+    for sub in ("a", "b"):
+        monkeypatch.chdir(tmp_path / sub)
+        h5 = reducelib.convert(["g000003.001", "g000004.001"], to="nxcansas", jobs=2)
+        (tmp_path / sub / "back").mkdir()
+        back = reducelib.convert([p[0] for p in h5], to="curve", output="back", jobs=2)
+        got.append([reducelib.read_curve(b[0]).i[-1] for b in back])
+    assert got == [[np.float32(q[-1])] * 2, [np.float32(2 * q[-1])] * 2]

@@ -26,7 +26,8 @@ def test_installed_package(tmp_path):
                        capture_output=True, text=True)
     assert r.returncode == 0, r.stdout + r.stderr
     site = os.path.join(prefix, "lib", "python3", "dist-packages")
-    for f in ("__init__.py", "__init__.pyi", "py.typed"):
+    for f in ("__init__.py", "__init__.pyi", "py.typed", "archive/__init__.py",
+              "archive/__main__.py", "archive/task.py"):
         assert os.path.isfile(os.path.join(site, "reducelib", f))
     path = reducelib.write_map(reducelib.Map(np.ones((2, 3)), title="installed"), tmp_path)
     env = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}

@@ -64,7 +64,9 @@ with h5py.File(path, "r") as f:
     sd = e["sasdata01"]
     check("I uncertainties", sd["I"].attrs["uncertainties"] == "Idev", "")
     check("Q resolutions", sd["Q"].attrs["resolutions"] == "Qdev", "")
-    check("Q units", sd["Q"].attrs["units"] == "1/A", "")
+    check("Q units, the definition's spelling", sd["Q"].attrs["units"] == "1/angstrom", "")
+    check("I on no scale it cannot back", sd["I"].attrs["units"] == "arbitrary", "")
+    check("no cell masked", not np.asarray(sd[sd.attrs["mask"]]).any(), "")
     inst = e["sasinstrument"]
     det = inst["sasdetector01"]
     expect_places = [
@@ -73,13 +75,13 @@ with h5py.File(path, "r") as f:
         (det, "SDD", desc[4], "m"),
         (det, "x_pixel_size", desc[17], "mm"),
         (det, "y_pixel_size", desc[18], "mm"),
-        (inst["sassource"], "incident_wavelength", desc[5], "A"),
-        (inst["sassource"], "incident_wavelength_spread", desc[5] * desc[12] / 100.0, "A"),
+        (inst["sassource"], "incident_wavelength", desc[5], "angstrom"),
+        (inst["sassource"], "incident_wavelength_spread", desc[5] * desc[12] / 100.0, "angstrom"),
         (inst["sascollimation01"], "length", desc[6], "m"),
-        (inst["sascollimation01/sasaperture_source"], "x_gap", desc[13], "mm"),
-        (inst["sascollimation01/sasaperture_source"], "y_gap", desc[14], "mm"),
-        (inst["sascollimation01/sasaperture_sample"], "x_gap", desc[15], "mm"),
-        (inst["sascollimation01/sasaperture_sample"], "y_gap", desc[16], "mm"),
+        (inst["sasaperture_source"], "x_gap", desc[13], "mm"),
+        (inst["sasaperture_source"], "y_gap", desc[14], "mm"),
+        (inst["sasaperture_sample"], "x_gap", desc[15], "mm"),
+        (inst["sasaperture_sample"], "y_gap", desc[16], "mm"),
         (e["sassample"], "temperature", desc[20], "K"),
         (e["sassample"], "transmission", desc[21], None),
         (e["sassample"], "thickness", desc[22], "mm"),
@@ -90,7 +92,7 @@ with h5py.File(path, "r") as f:
               f"{got} against {value}")
         check(f"{g.name}/{field} units", g[field].attrs.get("units") == unit, repr(g[field].attrs.get("units")))
     for ap, name in (("sasaperture_source", "source"), ("sasaperture_sample", "sample")):
-        g = inst["sascollimation01/" + ap]
+        g = inst[ap]
         check(f"{ap} class and name", g.attrs["canSAS_class"] == "SASaperture" and g.attrs["name"] == name, "")
     proc = e["sasprocess01"]
     terms = sorted(k for k in proc if k.startswith("term"))
@@ -134,7 +136,10 @@ check("map wavelength", float(m.source.wavelength) == np.float32(desc[5]), "")
 with h5py.File(path, "r") as f:
     sd = f["sasentry01/sasdata01"]
     check("map I shape (rows y, columns x)", sd["I"].shape == (ny, nx), str(sd["I"].shape))
-    check("map has no mask dataset", "mask" not in sd and "mask" not in sd.attrs, str(list(sd)))
+    check("map: no cell masked", not np.asarray(sd[sd.attrs["mask"]]).any(), str(list(sd)))
+    check("map: the definition's 2-D form", list(sd.attrs["I_axes"]) == ["Q", "Q"] or sd.attrs["I_axes"] == "Q,Q",
+          repr(sd.attrs["I_axes"]))
+    check("map: Q is |Q| of each cell", np.allclose(np.asarray(sd["Q"]), np.hypot(sd["Qx"], sd["Qy"]), rtol=1e-6), "")
     check("map mask name in SASprocess",
           f["sasentry01/sasprocess01/mask_file"][()] == b"MASK: beamstop.msk", "")
 

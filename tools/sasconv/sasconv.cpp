@@ -17,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve [--output PATH] [--run N] [--ext E] [-j N] FILE...\n";
+    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve [--output PATH] [--run N] [--ext E] [-j N] [--intensity-unit UNIT] FILE...\n";
 
 const char kHelp[] =
     "Converts the suite's reduced files to the standard formats of the field, and back.\n"
@@ -38,6 +38,10 @@ const char kHelp[] =
     "  -r, --run N         import: the run number of the curves written (1 to 999999);\n"
     "                      default: the file's own run number\n"
     "  -e, --ext E         import: the first extension tried (0 to 999, default 1)\n"
+    "  -u, --intensity-unit UNIT\n"
+    "                      export: what I is in, one of 1/cm, 1/m, m2/g, cm2/g, arbitrary\n"
+    "                      (default: the unit the curve recorded on import, else arbitrary;\n"
+    "                      a suite curve does not say whether it is on an absolute scale)\n"
     "  -j, --jobs N        files converted at once, each in a worker process (default: the\n"
     "                      cores this process may use; 1: one after the other in sasconv);\n"
     "                      what is printed and the exit status are the same for any N\n"
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
       {"to", required_argument, nullptr, 't'},  {"output", required_argument, nullptr, 'o'},
       {"run", required_argument, nullptr, 'r'}, {"ext", required_argument, nullptr, 'e'},
       {"jobs", required_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'},
+      {"intensity-unit", required_argument, nullptr, 'u'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
   reducelib::ConvertOptions o;
@@ -99,7 +104,7 @@ int main(int argc, char** argv) {
   bool to_given = false, run_given = false, ext_given = false;
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, ":t:o:r:e:j:hV", kOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":t:o:r:e:j:u:hV", kOptions, nullptr)) != -1) {
     switch (c) {
       case 't': {
         const std::string t = optarg;
@@ -133,6 +138,12 @@ int main(int argc, char** argv) {
         o.jobs = j;
         break;
       }
+      case 'u':
+        o.intensity_unit = optarg;
+        if (!reducelib::is_intensity_unit(o.intensity_unit))
+          return usage_error("--intensity-unit \"" + o.intensity_unit +
+                             "\" is not one of 1/cm, 1/m, m2/g, cm2/g, arbitrary");
+        break;
       case 'h':
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
@@ -150,6 +161,8 @@ int main(int argc, char** argv) {
   if (!to_given) return usage_error("--to is required");
   if (optind >= argc) return usage_error("no file given");
   const size_t n = static_cast<size_t>(argc - optind);
+  if (o.to == Format::Curve && !o.intensity_unit.empty())
+    return usage_error("--intensity-unit is for exports");
   if (o.to != Format::Curve && (run_given || ext_given))
     return usage_error("--run and --ext are for --to curve");
   if (!o.output.empty() && (o.to == Format::Curve || n > 1) && !is_directory(o.output.c_str()))
