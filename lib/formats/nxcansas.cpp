@@ -23,6 +23,7 @@
 #include "formats/isolate.h"
 #include "formats/metadata.h"
 #include "formats/publish.h"
+#include "formats/text.h"
 #include "formats/units.h"
 #include "reducelib/formats.hpp"
 
@@ -777,8 +778,8 @@ void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instr
 // Turns one SASdata group into a curve.
 // unit: what I is in, as the file states it (a note for it is the
 // caller's: an export of our own restates the unit its curve had).
-Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::string>& notes,
-                        IntensityUnit& unit) {
+Result<Curve> read_data(hid_t data, const std::string& where, bool foreign,
+                        std::vector<std::string>& notes, IntensityUnit& unit) {
   auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
   const std::string signal = read_attr_text(data, "signal").value_or("I");
   std::string axes = read_attr_text(data, "I_axes").value_or("Q");
@@ -825,23 +826,17 @@ Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::s
   } else {
     notes.push_back(where + ": no uncertainties (" + ename + "); written as 0");
   }
+  // The one rule of every importer for the points (text.h).
+  for (double& q : *qv) q *= qf;
+  for (double& i : *iv) i *= ifac;
+  for (double& e : ev) e *= ifac;
+  RawPoints p;
+  p.q = std::move(*qv);
+  p.i = std::move(*iv);
+  p.di = std::move(ev);
+  if (p.di.empty()) p.di.assign(p.q.size(), 0.0);  // said above
   Curve c;
-  size_t dropped = 0;
-  for (size_t k = 0; k < iv->size(); ++k) {
-    const float q = static_cast<float>((*qv)[k] * qf);
-    const float i = static_cast<float>((*iv)[k] * ifac);
-    const float e = ev.empty() ? 0.0f : static_cast<float>(ev[k] * ifac);
-    if (!std::isfinite(q) || !std::isfinite(i) || !std::isfinite(e)) {
-      ++dropped;
-      continue;
-    }
-    c.q.push_back(q);
-    c.i.push_back(i);
-    c.di.push_back(e);
-  }
-  if (dropped)
-    notes.push_back(where + ": " + std::to_string(dropped) +
-                    " points not finite (NaN or infinite); dropped");
+  if (auto bad = take_points(c, p, foreign, where, &notes)) return fail(*bad);
   return c;
 }
 
@@ -867,6 +862,8 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
     read_metadata(entry.get(), pv, f, instrument, notes, where);
     const std::string title = read_text(entry.get(), "title").value_or("");
     const std::string run = read_text(entry.get(), "run").value_or("");
+    Curve probe;
+    const bool foreign = !decode(f, probe);  // a foreign file's points at Q = 0 are dropped
     for (const auto& dn : members(entry.get())) {
       if (kind_of(entry.get(), dn) != H5O_TYPE_GROUP) continue;
       H data(H5Gopen2(entry.get(), dn.c_str(), H5P_DEFAULT), H5Gclose);
@@ -877,7 +874,7 @@ Result<std::vector<Curve>> read_file(hid_t file, const std::string& path,
         continue;
       }
       IntensityUnit unit;
-      auto c = read_data(data.get(), where + "/" + dn, notes, unit);
+      auto c = read_data(data.get(), where + "/" + dn, foreign, notes, unit);
       if (!c) {
         skipped += (skipped.empty() ? "" : "; ") + c.error().message;
         continue;
