@@ -23,19 +23,20 @@ namespace {
 std::string options_bytes(const ConvertOptions& o) {
   Result<std::vector<std::string>> r = std::vector<std::string>{
       std::to_string(static_cast<int>(o.to)), o.output, std::to_string(o.run),
-      std::to_string(o.ext), o.intensity_unit};
+      std::to_string(o.ext), o.intensity_unit, o.q_unit};
   return encode(r, {});
 }
 
 bool options_of(const std::string& bytes, ConvertOptions& o) {
   Result<std::vector<std::string>> r = Error{};
   std::vector<std::string> none;
-  if (!decode(bytes, r, none) || !r || r->size() != 5) return false;
+  if (!decode(bytes, r, none) || !r || r->size() != 6) return false;
   o.to = static_cast<Format>(std::stoi((*r)[0]));
   o.output = (*r)[1];
   o.run = std::stoi((*r)[2]);
   o.ext = std::stoi((*r)[3]);
   o.intensity_unit = (*r)[4];
+  o.q_unit = (*r)[5];
   return true;
 }
 
@@ -49,7 +50,9 @@ std::string run_job(Job job, const std::string& path, const std::string& options
       return encode(r, notes);
     }
     case Job::ImportCurves: {
-      auto r = import_curves(path, notes);
+      ConvertOptions o;
+      Result<std::vector<Curve>> r = file_error(path, "the converter's options did not arrive");
+      if (options_of(options, o)) r = import_curves(path, o, notes);
       return encode(r, notes);
     }
     case Job::Export: {
@@ -88,7 +91,7 @@ Slot in_worker_of_batch(const std::string& path, const ConvertOptions& o,
   Slot s;
   if (o.to == Format::Curve) {
     // Worst case a read of a damaged file by libhdf5: the time limit of a read.
-    auto bytes = ask_worker(Job::ImportCurves, path, "", 60);
+    auto bytes = ask_worker(Job::ImportCurves, path, options, 60);
     Result<std::vector<Curve>> r = Error{};
     if (!bytes) r = bytes.error();
     else if (!decode(*bytes, r, s.out.notes))

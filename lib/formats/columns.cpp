@@ -5,6 +5,7 @@
 // kind, then its rows of numbers, then perhaps a footer of text. A point is
 // never lost in silence: a line among the rows that is not one stops the
 // import, naming it.
+#include <regex>
 #include <string>
 
 #include "formats/metadata.h"
@@ -92,6 +93,33 @@ Line classify(std::string_view l) {
 
 constexpr size_t kMinColumns = 2, kMaxColumns = 7;
 
+// What the header says Q and I are in: among the three lines nearest
+// before the data, the first that names Q with a unit in brackets
+// ("q (1/nm)", "Q[1/A]", "| Q (1/A) | I(Q) (1/cm) |"); I's unit from the same line.
+struct HeaderUnits {
+  std::string q, i;
+  size_t line = std::string_view::npos;
+};
+
+HeaderUnits header_units(const std::vector<std::string_view>& lines, size_t first_row) {
+  static const std::regex kQ(R"((?:^|[\s|#,;])[Qq]\s*[(\[]\s*([^)\]]+?)\s*[)\]])");
+  static const std::regex kI(R"((?:^|[\s|#,;])I(?:\s*\(\s*[Qq]\s*\))?\s*[(\[]\s*([^)\]]+?)\s*[)\]])");
+  HeaderUnits h;
+  int seen = 0;
+  for (size_t k = first_row; k-- > 0 && seen < 3;) {
+    if (lines[k].find_first_not_of(" \t") == std::string_view::npos) continue;
+    ++seen;
+    const std::string l(lines[k]);
+    std::smatch m;
+    if (!std::regex_search(l, m, kQ)) continue;
+    h.q = m[1];
+    h.line = k;
+    if (std::regex_search(l, m, kI) && m[1] != "Q" && m[1] != "q") h.i = m[1];
+    break;
+  }
+  return h;
+}
+
 }  // namespace
 
 bool is_columns(std::string_view head) {
@@ -162,6 +190,11 @@ std::string shown(std::string_view s) {
 }  // namespace formats
 
 Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std::string>* notes) {
+  return read_columns(path, {}, notes);
+}
+
+Result<std::vector<Curve>> read_columns(const std::string& path, std::string_view q_unit,
+                                        std::vector<std::string>* notes) {
   using namespace formats;
   auto bytes = slurp(path, kMostTextBytes);
   if (!bytes) return bytes.error();
@@ -282,8 +315,34 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
     c.descriptors = from_places(PlaceValues{}, false, names_for(false));
     c.run = 0;  // a foreign file names no run
     if (notes && columns > 3)
-      notes->push_back(path + ": " + std::to_string(columns - 3) +
-                       " column(s) after dI not kept (a curve holds Q, I and dI)");
+      notes->push_back(path + ": " + std::to_string(columns - 3) + " column(s) after dI not kept" +
+                       (columns == 4 ? " (a Q resolution dQ, if that is what it is)" : "") +
+                       " (a curve holds Q, I and dI)");
+    // Units: the header's, else the caller's, else Q in 1/A, said.
+    const HeaderUnits h = header_units(lines, best.first);
+    std::string qu = h.q;
+    if (qu.empty() && !q_unit.empty()) qu = std::string(q_unit);
+    double qf = 1.0;
+    if (!qu.empty()) {
+      auto f = q_unit_factor(qu);
+      if (!f)
+        return file_error(path, (h.q.empty() ? std::string("--q-unit: ") : line_no(h.line) + ": ") +
+                                    f.error().message);
+      qf = *f;
+      if (!h.q.empty() && !q_unit.empty() && q_unit_factor(q_unit).ok() &&
+          *q_unit_factor(q_unit) != qf && notes)
+        notes->push_back(path + ": " + line_no(h.line) + " states Q in \"" + h.q +
+                         "\"; taken so, not as the " + std::string(q_unit) + " given");
+    } else if (notes) {
+      notes->push_back(path + ": no unit of Q stated; taken as 1/A (--q-unit states it)");
+    }
+    const IntensityUnit iu = intensity_unit(h.i);
+    if (iu.kind != IntensityKind::Absolute && !h.i.empty() && notes)
+      notes->push_back(path + ": I in \"" + iu.text + "\", kept as it is");
+    for (double& q : p.q) q *= qf;
+    for (double& i : p.i) i *= iu.factor;
+    for (double& d : p.di) d *= iu.factor;
+    if (auto line = intensity_line(iu)) c.extra_lines.push_back(*line);
   }
   if (auto bad = take_points(c, p, !own, path, notes)) return file_error(path, *bad);
   if (notes) notes->insert(notes->end(), header_notes.begin(), header_notes.end());

@@ -105,13 +105,13 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
 }
 
 Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
-                                       std::vector<std::string>& found) {
+                                       const ConvertOptions& o, std::vector<std::string>& found) {
   Result<std::vector<Curve>> curves = std::vector<Curve>{};
   switch (kind) {
     case Format::Nxcansas: curves = read_nxcansas(path, &found); break;
     case Format::Cansas: curves = read_cansas(path, &found); break;
     case Format::Orso: curves = read_orso(path, &found); break;
-    case Format::Columns: curves = read_columns(path, &found); break;
+    case Format::Columns: curves = read_columns(path, o.q_unit, &found); break;
     case Format::Pdh: curves = read_pdh(path, &found); break;
     case Format::Curve:
     case Format::Map:
@@ -164,7 +164,7 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
                                              const ConvertOptions& o,
                                              std::vector<std::string>* notes) {
   std::vector<std::string> found;
-  auto curves = read_import(path, kind, found);
+  auto curves = read_import(path, kind, o, found);
   if (!curves) return curves.error();
   return write_import(path, std::move(*curves), o, std::move(found), notes);
 }
@@ -173,11 +173,11 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
 
 namespace formats {
 
-Result<std::vector<Curve>> import_curves(const std::string& path,
+Result<std::vector<Curve>> import_curves(const std::string& path, const ConvertOptions& o,
                                          std::vector<std::string>& found) {
   if (auto e = refuse_irregular(path)) return *e;
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
-  return read_import(path, detect(path), found);
+  return read_import(path, detect(path), o, found);
 }
 
 Result<std::vector<std::string>> write_imported(const std::string& path,

@@ -135,7 +135,7 @@ done <<'CASES'
 neg.h5|1 neg.h5 entry/data: point 2: Q is negative (-0.2)
 zero.h5|0 g000009.001 note: zero.h5 entry/data: 1 point(s) at Q = 0 dropped
 big.h5|1 big.h5 entry/data: point 2: I 1e+300 overflows a 32-bit real
-bom.txt|0 g000009.002
+bom.txt|0 g000009.002 note: bom.txt: no unit of Q stated; taken as 1/A (--q-unit states it)
 middle.txt|1 middle.txt: line 6: "second block" stands inside the data (line 7 is a row of numbers again): not read past it
 huge.txt|1 huge.txt: line 2: I 1e999 overflows a 32-bit real
 big.xml|1 big.xml: SASentry 1, Idata 1: I 1e+300 overflows a 32-bit real
@@ -143,6 +143,32 @@ CASES
 "$R" 9 2 > rb.txt
 check_eq "the byte-order mark: every point read back" "N        3|1.000000E-01" \
   "$(head -1 rb.txt)|$(sed -n '/^P/{p;q}' rb.txt | awk '{printf "%.6E", $2}')"
+# Units of column files: the header's, else --q-unit's, else 1/A (said);
+# an unknown one refused by name. The first Q read back by qcurv.
+printf '# q (1/nm)  I (1/cm)  dI\n0.5 5 0.5\n0.6 4 0.4\n' > nm.txt
+printf '0.5 5 0.5\n0.6 4 0.4\n' > plain.txt
+printf '# Q [1/furlong] I\n0.5 5 0.5\n0.6 4 0.4\n' > odd.txt
+printf '# Q(A^-1) I(a.u.) dI\n0.5 5 0.5\n0.6 4 0.4\n' > au.txt
+mkdir units
+while IFS='|' read -r args file want q; do
+  # shellcheck disable=SC2086
+  got="$(status "$S" --to curve --run 19 --output units $args "$file") $(sed 's/^sasconv: //' err.txt | paste -sd' ')"
+  got=${got% }
+  check_eq "units: $args $file" "$want" "$got"
+  if [ -n "$q" ]; then
+    ext=$(sed 's/.*\.//' out.txt)
+    (cd units && "$R" 19 "$((10#$ext))") > rb.txt
+    check_eq "units: $args $file: Q back" "$q" "$(sed -n '/^P/{p;q}' rb.txt | awk '{printf "%.6E", $2}')"
+  fi
+done <<'CASES'
+|nm.txt|0|5.000000E-02
+--q-unit 1/nm|plain.txt|0|5.000000E-02
+|plain.txt|0 note: plain.txt: no unit of Q stated; taken as 1/A (--q-unit states it)|5.000000E-01
+--q-unit nm^-1|nm.txt|0|5.000000E-02
+|odd.txt|1 odd.txt: line 1: unknown Q unit "1/furlong"|
+|au.txt|0 note: au.txt: I in "a.u.", kept as it is|5.000000E-01
+CASES
+check_eq "units: --q-unit refused for an export" 2 "$(status "$S" --to nxcansas --q-unit 1/nm plain.txt)"
 cd ..
 
 # --- a suite map to NXcanSAS: SasView's Data2D has its cells and Qx, Qy ----
