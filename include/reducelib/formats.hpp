@@ -48,6 +48,8 @@ Result<void> write_columns(const Curve& curve, const std::string& path);
 // True for the units an export may state for I (NXcanSAS's list: "1/cm",
 // "1/m", "m2/g", "cm2/g", "arbitrary").
 bool is_intensity_unit(std::string_view unit);
+// True for a unit of Q the importers know (1/A, 1/nm, 1/m in their spellings).
+bool is_q_unit(std::string_view unit);
 
 // Imports: one curve per entry (SASentry / SASdata, ORSO dataset). Notes
 // (missing errors written as 0, dropped non-finite points, ...) are added
@@ -60,6 +62,10 @@ Result<std::vector<Curve>> read_orso(const std::string& path,
                                      std::vector<std::string>* notes = nullptr);
 Result<std::vector<Curve>> read_columns(const std::string& path,
                                         std::vector<std::string>* notes = nullptr);
+// The same, with the unit of Q of a file whose header states none (the
+// header's own unit wins; without either, Q is taken as 1/A, said in a note).
+Result<std::vector<Curve>> read_columns(const std::string& path, std::string_view q_unit,
+                                        std::vector<std::string>* notes);
 // A PDH file: Q in the unit its XML part states (1/nm when it states none,
 // with a note), I as the file gives it unless its unit is a cross-section
 // per volume; the distance, wavelength, temperature and concentration of
@@ -79,6 +85,10 @@ Result<std::vector<Map>> read_nxcansas_maps(const std::string& path,
                                             std::vector<std::string>* notes = nullptr);
 Result<std::vector<Map>> read_columns_map(const std::string& path,
                                           std::vector<std::string>* notes = nullptr);
+// The same, with the unit of Qx, Qy of a table (its header states none):
+// without one, 1/A, said in a note.
+Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_view q_unit,
+                                          std::vector<std::string>* notes);
 
 // Q resolution (sigma, 1/A) of each point from the pinhole geometry held in
 // the descriptors; empty when the geometry is not there.
@@ -92,6 +102,7 @@ struct ConvertOptions {
   int32_t run = 0;      // import: run of the curves or maps written (0: the file's own)
   int32_t ext = 1;      // import: first extension tried
   std::string intensity_unit;  // export: the unit of I (see write_nxcansas); "" as there
+  std::string q_unit;          // import: the unit of Q of a column file that states none
   int jobs = 1;         // convert_all: files converted at once, each in a worker
                         // process (0: as many as the cores this process may use)
 };

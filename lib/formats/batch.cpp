@@ -23,19 +23,20 @@ namespace {
 std::string options_bytes(const ConvertOptions& o) {
   Result<std::vector<std::string>> r = std::vector<std::string>{
       std::to_string(static_cast<int>(o.to)), o.output, std::to_string(o.run),
-      std::to_string(o.ext), o.intensity_unit};
+      std::to_string(o.ext), o.intensity_unit, o.q_unit};
   return encode(r, {});
 }
 
 bool options_of(const std::string& bytes, ConvertOptions& o) {
   Result<std::vector<std::string>> r = Error{};
   std::vector<std::string> none;
-  if (!decode(bytes, r, none) || !r || r->size() != 5) return false;
+  if (!decode(bytes, r, none) || !r || r->size() != 6) return false;
   o.to = static_cast<Format>(std::stoi((*r)[0]));
   o.output = (*r)[1];
   o.run = std::stoi((*r)[2]);
   o.ext = std::stoi((*r)[3]);
   o.intensity_unit = (*r)[4];
+  o.q_unit = (*r)[5];
   return true;
 }
 
@@ -49,7 +50,9 @@ std::string run_job(Job job, const std::string& path, const std::string& options
       return encode(r, notes);
     }
     case Job::ImportCurves: {
-      auto r = import_curves(path, notes);
+      ConvertOptions o;
+      Result<std::vector<Curve>> r = file_error(path, "the converter's options did not arrive");
+      if (options_of(options, o)) r = import_curves(path, o, notes);
       return encode(r, notes);
     }
     case Job::NxcansasMaps: {
@@ -57,7 +60,9 @@ std::string run_job(Job job, const std::string& path, const std::string& options
       return encode(r, notes);
     }
     case Job::ImportMaps: {
-      auto r = import_maps(path, notes);
+      ConvertOptions o;
+      Result<std::vector<Map>> r = file_error(path, "the converter's options did not arrive");
+      if (options_of(options, o)) r = import_maps(path, o, notes);
       return encode(r, notes);
     }
     case Job::Export: {
@@ -93,11 +98,11 @@ struct Slot {
 
 // The curves or maps of an import, read by a worker.
 template <class T>
-void import_in_worker(formats::Job job, const std::string& path, Slot& s,
-                      std::optional<std::vector<T>>& into) {
+void import_in_worker(formats::Job job, const std::string& path, const std::string& options,
+                      Slot& s, std::optional<std::vector<T>>& into) {
   using namespace formats;
   // Worst case a read of a damaged file by libhdf5: the time limit of a read.
-  auto bytes = ask_worker(job, path, "", 60);
+  auto bytes = ask_worker(job, path, options, 60);
   Result<std::vector<T>> r = Error{};
   if (!bytes) r = bytes.error();
   else if (!decode(*bytes, r, s.out.notes))
@@ -115,11 +120,11 @@ Slot in_worker_of_batch(const std::string& path, const ConvertOptions& o,
   using namespace formats;
   Slot s;
   if (o.to == Format::Curve) {
-    import_in_worker(Job::ImportCurves, path, s, s.curves);
+    import_in_worker(Job::ImportCurves, path, options, s, s.curves);
     return s;
   }
   if (o.to == Format::Map) {
-    import_in_worker(Job::ImportMaps, path, s, s.maps);
+    import_in_worker(Job::ImportMaps, path, options, s, s.maps);
     return s;
   }
   auto bytes = ask_worker(Job::Export, path, options, 600);

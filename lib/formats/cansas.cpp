@@ -1,8 +1,7 @@
 // canSAS 1-D XML: written as version 1.1, in the order of the schema; read
 // leniently (1.0 and 1.1, any namespace), one curve per SASentry/SASdata.
-// libxml2 parses and writes. The reader never loads a DTD or an external
-// entity and expands no entity: a document that declares entities is
-// refused, as soon as the declaration is seen.
+// libxml2 parses and writes. The reader streams the file (cansas_parse.h):
+// it never loads a DTD or an external entity and expands no entity.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -13,6 +12,7 @@
 #include <tuple>
 
 #include "curve/typed.h"  // title_text: the one title rule
+#include "formats/cansas_parse.h"
 #include "formats/metadata.h"
 #include "formats/text.h"
 #include "formats/units.h"
@@ -107,17 +107,6 @@ std::optional<double> place_value(const Place& p, const Curve& c) {
 
 // ---- Reading ---------------------------------------------------------------
 
-struct Guard {
-  bool entity_declared = false;
-};
-
-// Called by the parser for every <!ENTITY ...>: the parse stops there.
-void refuse_entity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  static_cast<Guard*>(ctxt->_private)->entity_declared = true;
-  xmlStopParser(ctxt);
-}
-
 bool named(xmlNodePtr n, const char* name) {
   return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, X(name)) == 0;
 }
@@ -172,133 +161,25 @@ std::string_view strip(std::string_view s) {
   return s.substr(a, b - a + 1);
 }
 
-// The first entity reference left in the tree (none is ever expanded).
-xmlNodePtr entity_reference(xmlNodePtr n) {
-  for (; n; n = n->next) {
-    if (n->type == XML_ENTITY_REF_NODE) return n;
-    if (n->type == XML_ELEMENT_NODE)
-      if (xmlNodePtr r = entity_reference(n->children)) return r;
-  }
-  return nullptr;
-}
-
-using DocPtr = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
-
-Result<DocPtr> parse(const std::string& path, const std::string& bytes) {
-  static const bool ready = (xmlInitParser(), true);  // once, before any thread parses
-  (void)ready;
-  Guard guard;
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) return file_error(path, "no memory for the XML parser");
-  ctxt->_private = &guard;
-  ctxt->sax->entityDecl = refuse_entity;
-  ctxt->sax->externalSubset = nullptr;  // an external DTD is never read
-  // No XML_PARSE_NOENT (entity substitution), DTDLOAD, DTDATTR, XINCLUDE or
-  // HUGE; no network; no messages on the terminal.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-    xmlFreeParserCtxt(ctxt);
-    return file_error(path, "too large for an XML file");
-  }
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                    nullptr, options);
-  std::string problem;
-  if (guard.entity_declared) {
-    problem = "declares entities (<!ENTITY>): refused, entities are never expanded or loaded";
-  } else if (!doc) {
-    const xmlError* e = xmlCtxtGetLastError(ctxt);
-    std::string m = e && e->message ? e->message : "not well-formed";
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
-    problem = "not a well-formed XML document: " + m;
-    if (e && e->line > 0) problem += " (line " + std::to_string(e->line) + ")";
-  }
-  xmlFreeParserCtxt(ctxt);
-  if (!problem.empty()) {
-    if (doc) xmlFreeDoc(doc);
-    return file_error(path, problem);
-  }
-  DocPtr d(doc, xmlFreeDoc);
-  if (xmlNodePtr r = entity_reference(xmlDocGetRootElement(doc)))
-    return file_error(path, "refers to the entity &" +
-                                std::string(reinterpret_cast<const char*>(r->name)) +
-                                "; which is never expanded: refused");
-  return d;
-}
-
-// A number of a row: text of a child element, with its unit.
-struct Value {
-  bool present = false;
-  double v = 0.0;
-  std::string unit;
-};
-
-Result<Value> row_value(const std::string& where, xmlNodePtr row, const char* name) {
-  Value out;
-  xmlNodePtr n = child(row, name);
-  if (!n) return out;
-  const std::string t(strip(content(n)));
-  if (!parse_number(t, out.v))
-    return Error{"", "", where + ": " + name + " \"" + t.substr(0, 40) + "\" is not a number"};
-  out.present = true;
-  out.unit = std::string(strip(attribute(n, "unit").value_or("")));
-  return out;
-}
-
-// Factors of the units met, looked up once per unit text.
-class Units {
- public:
-  Result<double> q(const std::string& u) {
-    return get(q_, u, [](const std::string& s) { return q_to_inverse_angstrom(s.empty() ? "1/A" : s); });
-  }
-  Result<double> i(const std::string& u, std::vector<std::string>& kept) {
-    return get(i_, u, [&](const std::string& s) {
-      std::string k;
-      auto f = intensity_factor(s, &k);
-      if (f && !k.empty()) kept.push_back(k);
-      return f;
-    });
-  }
-
- private:
-  template <class F>
-  Result<double> get(std::map<std::string, double>& m, const std::string& u, F f) {
-    auto it = m.find(u);
-    if (it != m.end()) return it->second;
-    auto r = f(u);
-    if (r) m[u] = *r;
-    return r;
-  }
-  std::map<std::string, double> q_, i_;
-};
-
 // The standard places of a foreign entry.
 PlaceValues read_places(xmlNodePtr entry, const std::string& where, std::vector<std::string>* notes) {
   PlaceValues v;
-  xmlNodePtr sample = child(entry, "SASsample");
-  xmlNodePtr inst = child(entry, "SASinstrument");
-  xmlNodePtr source = child(inst, "SASsource");
-  xmlNodePtr coll = child(inst, "SAScollimation");
-  xmlNodePtr det = child(inst, "SASdetector");
-  auto aperture = [&](const char* name) -> xmlNodePtr {
-    for (xmlNodePtr a : children(coll, "aperture"))
-      if (attribute(a, "name").value_or("") == name) return a;
-    return nullptr;
-  };
   for (const auto& p : places()) {
     xmlNodePtr group = nullptr;
-    switch (p.group) {
-      case Group::Detector: group = det; break;
-      case Group::Source: group = source; break;
-      case Group::Collimation: group = coll; break;
-      case Group::SourceAperture: group = aperture("source"); break;
-      case Group::SampleAperture: group = aperture("sample"); break;
-      case Group::Sample: group = sample; break;
+    if (*aperture_name(p.group)) {
+      // One of the apertures of the collimation, told apart by its name.
+      const std::string_view at = group_path(p.group);
+      xmlNodePtr coll = descend(entry, at.substr(0, at.rfind('/')));
+      for (xmlNodePtr a : children(coll, "aperture"))
+        if (!group && attribute(a, "name").value_or("") == aperture_name(p.group)) group = a;
+    } else {
+      group = descend(entry, group_path(p.group));
     }
     xmlNodePtr n = descend(group, p.xml_path);
     if (!n) continue;
     const std::string t(strip(content(n)));
     double x;
-    if (!parse_number(t, x)) {
+    if (parse_number(t, x) != Parsed::Number) {
       if (notes && !t.empty())
         notes->push_back(where + ": " + p.xml_path + " \"" + t.substr(0, 40) + "\" is not a number: not kept");
       continue;
@@ -447,11 +328,9 @@ Result<void> write_cansas(const Curve& c, const std::string& path) {
 
 Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std::string>* notes) {
   using namespace formats;
-  auto bytes = slurp(path, kMostTextBytes);
-  if (!bytes) return bytes.error();
-  auto doc = parse(path, *bytes);
+  auto doc = parse_cansas(path);
   if (!doc) return doc.error();
-  xmlNodePtr root = xmlDocGetRootElement(doc->get());
+  xmlNodePtr root = (*doc)->root();
   if (!named(root, "SASroot"))
     return file_error(path, "the root element is not SASroot: not a canSAS 1-D XML file");
 
@@ -518,49 +397,23 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
       const std::string loc =
           sets.size() > 1 ? loc_entry + ", SASdata " + std::to_string(s + 1) : loc_entry;
       const std::string where = path + " (" + loc + ")";
-      RawPoints p;
-      Units units;
-      std::vector<std::string> kept;
-      size_t rows = 0, without_idev = 0;
-      for (xmlNodePtr row : children(sets[s], "Idata")) {
-        ++rows;
-        const std::string at = loc + ", Idata " + std::to_string(rows);
-        auto q = row_value(at, row, "Q");
-        if (!q) return file_error(path, q.error().message);
-        auto i = row_value(at, row, "I");
-        if (!i) return file_error(path, i.error().message);
-        if (!q->present || !i->present) {
-          // A row without Q or I is no point (some writers leave empty rows).
-          continue;
-        }
-        auto d = row_value(at, row, "Idev");
-        if (!d) return file_error(path, d.error().message);
-        auto qf = units.q(q->unit);
-        if (!qf) return file_error(path, at + ": " + qf.error().message);
-        auto fi = units.i(i->unit, kept);
-        if (!fi) return file_error(path, at + ": " + fi.error().message);
-        double di = 0.0;
-        if (d->present) {
-          auto fd = units.i(d->unit.empty() ? i->unit : d->unit, kept);
-          if (!fd) return file_error(path, at + ": Idev: " + fd.error().message);
-          di = d->v * *fd;
-        } else {
-          ++without_idev;
-        }
-        p.q.push_back(q->v * *qf);
-        p.i.push_back(i->v * *fi);
-        p.di.push_back(di);
-      }
-      p.has_di = without_idev < p.q.size();
+      IdataRows& rows = (*doc)->rows(sets[s]);
+      if (rows.bad_row)
+        return file_error(path, loc + ", Idata " + std::to_string(rows.bad_row) + ": " + rows.problem);
+      RawPoints& p = rows.points;
+      p.row_word = loc + ", Idata";
+      const bool has_di = p.has_di = rows.without_idev < p.q.size();
       Curve c = base;
-      take_points(c, p, !ours, where, notes);
+      auto bad = take_points(c, p, !ours, where, notes);
+      p = RawPoints{};  // taken
+      if (bad) return file_error(path, *bad);
       if (notes) {
-        if (p.has_di && without_idev)
-          notes->push_back(where + ": " + std::to_string(without_idev) +
+        if (has_di && rows.without_idev)
+          notes->push_back(where + ": " + std::to_string(rows.without_idev) +
                            " point(s) without Idev: written as 0");
         // Our own exports state the unit the curve had: nothing to say.
-        if (!kept.empty() && !ours)
-          notes->push_back(where + ": I in \"" + kept.front() + "\", kept as it is");
+        if (!rows.kept.empty() && !ours)
+          notes->push_back(where + ": I in \"" + rows.kept.front() + "\", kept as it is");
       }
       if (c.q.empty() && !ours) {
         if (notes) notes->push_back(where + ": no point: no curve");

@@ -1,12 +1,12 @@
 // Plain column files (".txt"): '#' header lines, then "Q I dI [dQ]" per
 // line. The header carries the free-form encoding (one "# term" line per
 // descriptor, one "# note" line per note), so that a curve comes back
-// exactly; a foreign column file is read leniently: its first block of
-// lines of numbers is the data. Also what the text formats share.
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
+// exactly; a foreign column file is read leniently: header lines of any
+// kind, then its rows of numbers, then perhaps a footer of text. A point is
+// never lost in silence: a line among the rows that is not one stops the
+// import, naming it.
+#include <regex>
+#include <string>
 
 #include "formats/metadata.h"
 #include "formats/text.h"
@@ -15,125 +15,6 @@
 
 namespace reducelib {
 namespace formats {
-
-// ---- Shared by the text formats ------------------------------------------
-
-std::optional<Error> curve_error(const Curve& c, const std::string& path) {
-  if (c.q.size() != c.i.size() || c.q.size() != c.di.size())
-    return file_error(path, "the curve's Q, I and dI have different lengths");
-  if (c.run < 1 || c.run > 999999)
-    return file_error(path, "the curve's run " + std::to_string(c.run) + " is not from 1 to 999999");
-  return std::nullopt;
-}
-
-std::vector<float> qdev_of(const Curve& c) {
-  // The pinhole estimate is for SANS; a reflectometer's slits are no pinholes.
-  if (c.reflectometry) return {};
-  std::vector<float> dq = pinhole_qdev(c);
-  if (dq.size() != c.q.size() || c.q.empty()) dq.clear();
-  return dq;
-}
-
-std::string data_lines(const Curve& c, const std::vector<float>& dq) {
-  std::string out;
-  for (size_t k = 0; k < c.q.size(); ++k) {
-    out += float_text(c.q[k]) + " " + float_text(c.i[k]) + " " + float_text(c.di[k]);
-    if (!dq.empty()) out += " " + float_text(dq[k]);
-    out += "\n";
-  }
-  return out;
-}
-
-bool one_line(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
-
-std::vector<std::string_view> text_lines(std::string_view s) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t k = 0; k < s.size(); ++k) {
-    if (s[k] == '\n' || s[k] == '\r') {
-      lines.push_back(s.substr(start, k - start));
-      if (s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') ++k;
-      start = k + 1;
-    }
-  }
-  if (start < s.size()) lines.push_back(s.substr(start));
-  return lines;
-}
-
-bool parse_number(std::string_view s, double& v) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') return false;
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, v);
-  return r.ec == std::errc() && r.ptr == end;
-}
-
-const std::vector<std::string>& names_for(bool reflectometry) {
-  return reflectometry ? reflectometry_names() : sans_names();
-}
-
-void take_points(Curve& c, const RawPoints& p, bool foreign, const std::string& path,
-                 std::vector<std::string>* notes) {
-  c.q.clear();
-  c.i.clear();
-  c.di.clear();
-  size_t nonfinite = 0, at_zero = 0;
-  for (size_t k = 0; k < p.q.size(); ++k) {
-    const double q = p.q[k], i = p.i[k], di = p.has_di ? p.di[k] : 0.0;
-    // A point is kept when every value is finite as a 32-bit real too.
-    const float fq = static_cast<float>(q), fi = static_cast<float>(i),
-                fd = static_cast<float>(di);
-    if (!std::isfinite(fq) || !std::isfinite(fi) || !std::isfinite(fd)) {
-      ++nonfinite;
-      continue;
-    }
-    if (foreign && fq == 0.0f) {
-      ++at_zero;
-      continue;
-    }
-    c.q.push_back(fq);
-    c.i.push_back(fi);
-    c.di.push_back(fd);
-  }
-  if (!notes) return;
-  if (nonfinite)
-    notes->push_back(path + ": " + std::to_string(nonfinite) +
-                     " point(s) with a value that is not a finite number dropped");
-  if (at_zero)
-    notes->push_back(path + ": " + std::to_string(at_zero) + " point(s) at Q = 0 dropped");
-  if (!p.has_di && !c.q.empty())
-    notes->push_back(path + ": the file has no dI: written as 0");
-}
-
-std::string latin1_to_utf8(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> bytes_of(std::string_view u) {
-  std::string out;
-  for (size_t k = 0; k < u.size(); ++k) {
-    const unsigned char c = static_cast<unsigned char>(u[k]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && k + 1 < u.size()) {
-      const unsigned char d = static_cast<unsigned char>(u[++k]);
-      if ((d & 0xC0) != 0x80) return std::nullopt;
-      out += static_cast<char>(((c & 0x03) << 6) | (d & 0x3F));
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
 
 // ---- Recognisers ---------------------------------------------------------
 
@@ -168,31 +49,94 @@ std::vector<std::string_view> fields(std::string_view line) {
   return out;
 }
 
-// The numbers of a line when every field is one; else empty.
-std::vector<double> numbers(std::string_view line) {
-  std::vector<double> v;
-  for (auto f : fields(line)) {
-    double x;
-    if (!parse_number(f, x)) return {};
-    v.push_back(x);
+// A line of a column file as the reader sees it.
+struct Line {
+  enum Kind { Blank, Comment, Text, Row } kind = Blank;
+  std::vector<double> v;                   // a row's numbers (an overflowing one as 0)
+  size_t overflow = std::string_view::npos;  // a row's first field beyond a double
+  // A text line that begins with a number (a damaged row when it stands
+  // among the data): its first field that is not one.
+  size_t bad = std::string_view::npos;
+  std::string_view field;  // the field of overflow or bad
+};
+
+Line classify(std::string_view l) {
+  Line out;
+  const auto f = fields(l);
+  if (f.empty()) return out;
+  if (l.front() == '#') {
+    out.kind = Line::Comment;
+    return out;
   }
-  return v;
+  out.kind = Line::Row;
+  for (size_t k = 0; k < f.size(); ++k) {
+    double x = 0.0;
+    const Parsed p = parse_number(f[k], x);
+    if (p == Parsed::NotNumber) {
+      out.kind = Line::Text;
+      if (k > 0) {
+        out.bad = k;
+        out.field = f[k];
+      }
+      out.v.clear();
+      return out;
+    }
+    if (p == Parsed::Overflow && out.overflow == std::string_view::npos) {
+      out.overflow = k;
+      out.field = f[k];
+      x = 0.0;
+    }
+    out.v.push_back(x);
+  }
+  return out;
 }
 
 constexpr size_t kMinColumns = 2, kMaxColumns = 7;
 
+// What the header says Q and I are in: among the three lines nearest
+// before the data, the first that names Q with a unit in brackets
+// ("q (1/nm)", "Q[1/A]", "| Q (1/A) | I(Q) (1/cm) |"); I's unit from the same line.
+struct HeaderUnits {
+  std::string q, i;
+  size_t line = std::string_view::npos;
+};
+
+HeaderUnits header_units(const std::vector<std::string_view>& lines, size_t first_row) {
+  static const std::regex kQ(R"((?:^|[\s|#,;])[Qq]\s*[(\[]\s*([^)\]]+?)\s*[)\]])");
+  static const std::regex kI(R"((?:^|[\s|#,;])I(?:\s*\(\s*[Qq]\s*\))?\s*[(\[]\s*([^)\]]+?)\s*[)\]])");
+  HeaderUnits h;
+  int seen = 0;
+  for (size_t k = first_row; k-- > 0 && seen < 3;) {
+    if (lines[k].find_first_not_of(" \t") == std::string_view::npos) continue;
+    ++seen;
+    const std::string l(lines[k]);
+    std::smatch m;
+    if (!std::regex_search(l, m, kQ)) continue;
+    h.q = m[1];
+    h.line = k;
+    if (std::regex_search(l, m, kI) && m[1] != "Q" && m[1] != "q") h.i = m[1];
+    break;
+  }
+  return h;
+}
+
 }  // namespace
 
-std::vector<double> line_numbers(std::string_view line) { return numbers(line); }
+std::vector<double> line_numbers(std::string_view line) {
+  Line l = classify(line);
+  if (l.kind != Line::Row || l.overflow != std::string_view::npos) return {};
+  return std::move(l.v);
+}
 
 bool is_columns(std::string_view head) {
+  head = without_bom(head);
   if (head.find('\0') != std::string_view::npos) return false;
   auto lines = text_lines(head);
   // The last line of a head may be cut short.
   if (!lines.empty() && head.back() != '\n' && head.back() != '\r') lines.pop_back();
   for (auto l : lines) {
-    const size_t n = numbers(l).size();
-    if (n >= kMinColumns && n <= kMaxColumns) return true;
+    const Line x = classify(l);
+    if (x.kind == Line::Row && x.v.size() >= kMinColumns && x.v.size() <= kMaxColumns) return true;
   }
   return false;
 }
@@ -231,13 +175,38 @@ Result<void> write_columns(const Curve& c, const std::string& path) {
 
 // ---- Reader ----------------------------------------------------------------
 
+namespace formats {
+namespace {
+
+std::string line_no(size_t k) { return "line " + std::to_string(k + 1); }
+
+std::string column_name(size_t k) {
+  return k == 0 ? "Q" : k == 1 ? "I" : k == 2 ? "dI" : "column " + std::to_string(k + 1);
+}
+
+std::string shown(std::string_view s) {
+  const size_t a = s.find_first_not_of(" \t");
+  s = a == std::string_view::npos ? std::string_view{} : s.substr(a);
+  std::string out(1, '"');
+  out.append(s.substr(0, 40));
+  return out.append(s.size() > 40 ? "...\"" : "\"");
+}
+
+}  // namespace
+}  // namespace formats
+
 Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std::string>* notes) {
+  return read_columns(path, {}, notes);
+}
+
+Result<std::vector<Curve>> read_columns(const std::string& path, std::string_view q_unit,
+                                        std::vector<std::string>* notes) {
   using namespace formats;
   auto bytes = slurp(path, kMostTextBytes);
   if (!bytes) return bytes.error();
   if (bytes->find('\0') != std::string::npos)
     return file_error(path, "holds NUL bytes: not a text file of columns");
-  const auto lines = text_lines(*bytes);
+  const auto lines = text_lines(without_bom(*bytes));
 
   // Our own header: "# term" and "# note" lines.
   FreeForm ff;
@@ -254,38 +223,27 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
     }
   }
 
-  // The data: the first run of at least five lines of numbers with the same
-  // count (blank lines inside it are skipped), else the longest run. Header
-  // lines of numbers (counts, a format line) come before it in some files.
-  struct Run { size_t first = 0, count = 0, columns = 0, line = 0; };
-  std::vector<std::vector<double>> rows(lines.size());
+  // The count of columns of the data: that of the first run of at least
+  // five rows of numbers with the same count (blank lines inside it are
+  // skipped), else of the longest run. Header lines of numbers (counts, a
+  // format line) have other counts.
+  std::vector<Line> rows(lines.size());
+  struct Run { size_t count = 0, columns = 0, first = 0; };
   Run best, cur;
-  bool chosen = false;
-  for (size_t k = 0; k <= lines.size() && !chosen; ++k) {
-    std::vector<double> v;
-    bool blank = false;
+  for (size_t k = 0; k <= lines.size(); ++k) {
+    Line* x = nullptr;
     if (k < lines.size()) {
-      blank = fields(lines[k]).empty();
-      if (!blank && lines[k].substr(0, 1) != "#") v = numbers(lines[k]);
-      if (blank) continue;
+      rows[k] = classify(lines[k]);
+      if (rows[k].kind == Line::Blank) continue;
+      if (rows[k].kind == Line::Row) x = &rows[k];
     }
-    if (!v.empty() && v.size() == cur.columns) {
-      rows[k] = std::move(v);
+    if (x && x->v.size() == cur.columns) {
       ++cur.count;
       continue;
     }
     // The current run ends here.
-    if (cur.count >= 5) {
-      best = cur;
-      chosen = true;
-    } else if (cur.count > best.count) {
-      best = cur;
-    }
-    cur = Run{};
-    if (!v.empty()) {
-      cur = Run{k, 1, v.size(), k + 1};
-      rows[k] = std::move(v);
-    }
+    if (cur.count > best.count && best.count < 5) best = cur;
+    cur = x ? Run{1, x->v.size(), k} : Run{};
   }
   Curve c;
   std::string problem;
@@ -305,29 +263,97 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
     return file_error(path, "its lines of numbers have " + std::to_string(best.columns) +
                                 " columns: a table or a 2-D file, not a Q I dI curve");
 
+  // Before that run, a lone row of as many numbers is a header line (a
+  // count line of some writers), said in a note; rows of them cut off by
+  // another line are data, and the line between stops the import.
+  const size_t columns = best.columns;
+  std::vector<std::string> header_notes;
+  for (size_t k = 0, run = 0, last = 0; k < best.first; ++k) {
+    if (rows[k].kind == Line::Blank) continue;
+    if (rows[k].kind == Line::Row && rows[k].v.size() == columns) {
+      ++run;
+      last = k;
+      continue;
+    }
+    if (run > 1)
+      return file_error(path, line_no(k) + ": " + shown(lines[k]) + " stands inside the data (" +
+                                  std::to_string(run) + " rows of numbers before it, more after it)");
+    if (run == 1)
+      header_notes.push_back(path + ": " + line_no(last) + ", a row of numbers before the data (" +
+                             line_no(best.first) + " on), is taken as a header line, not a point");
+    run = 0;
+  }
+
+  // From the run on, the data go on to the last line of numbers: a line
+  // among them that is not such a row stops the import, so that no point is
+  // lost. After the last row only text lines and comments (a footer) may
+  // follow.
   RawPoints p;
-  p.has_di = best.columns >= 3;
-  size_t taken = 0;
-  for (size_t k = best.first; taken < best.count; ++k) {
-    if (rows[k].size() != best.columns) continue;
-    ++taken;
-    const auto& v = rows[k];
-    if (v[0] < 0.0)
-      return file_error(path, "line " + std::to_string(k + 1) +
-                                  ": Q is negative: the first column is not a Q");
-    p.q.push_back(v[0]);
-    p.i.push_back(v[1]);
-    p.di.push_back(p.has_di ? v[2] : 0.0);
+  p.has_di = columns >= 3;
+  p.row_word = "line";
+  size_t gap = std::string_view::npos;  // the first line since then that is no row of them
+  for (size_t k = best.first; k < rows.size(); ++k) {
+    const Line& x = rows[k];
+    if (x.kind == Line::Blank) continue;
+    const bool row = x.kind == Line::Row || x.bad != std::string_view::npos;
+    if (row && gap != std::string_view::npos)
+      return file_error(path, line_no(gap) + ": " + shown(lines[gap]) +
+                                  " stands inside the data (" + line_no(k) +
+                                  " is a row of numbers again): not read past it");
+    if (x.kind == Line::Row && x.v.size() == columns) {
+      if (x.overflow != std::string_view::npos)
+        return file_error(path, line_no(k) + ": " + overflow_problem(column_name(x.overflow), x.field));
+      p.q.push_back(x.v[0]);
+      p.i.push_back(x.v[1]);
+      p.di.push_back(p.has_di ? x.v[2] : 0.0);
+      p.row.push_back(k + 1);
+    } else if (x.kind == Line::Row) {
+      return file_error(path, line_no(k) + ": " + std::to_string(x.v.size()) +
+                                  " number(s) in a row of the data, which has " +
+                                  std::to_string(columns) + " columns");
+    } else if (row) {
+      return file_error(path, line_no(k) + ": " + column_name(x.bad) + " " + shown(x.field) +
+                                  " is not a number");
+    } else if (gap == std::string_view::npos) {
+      gap = k;
+    }
   }
 
   if (!own) {
     c.descriptors = from_places(PlaceValues{}, false, names_for(false));
     c.run = 0;  // a foreign file names no run
-    if (notes && best.columns > 3)
-      notes->push_back(path + ": " + std::to_string(best.columns - 3) +
-                       " column(s) after dI not kept (a curve holds Q, I and dI)");
+    if (notes && columns > 3)
+      notes->push_back(path + ": " + std::to_string(columns - 3) + " column(s) after dI not kept" +
+                       (columns == 4 ? " (a Q resolution dQ, if that is what it is)" : "") +
+                       " (a curve holds Q, I and dI)");
+    // Units: the header's, else the caller's, else Q in 1/A, said.
+    const HeaderUnits h = header_units(lines, best.first);
+    std::string qu = h.q;
+    if (qu.empty() && !q_unit.empty()) qu = std::string(q_unit);
+    double qf = 1.0;
+    if (!qu.empty()) {
+      auto f = q_unit_factor(qu);
+      if (!f)
+        return file_error(path, (h.q.empty() ? std::string("--q-unit: ") : line_no(h.line) + ": ") +
+                                    f.error().message);
+      qf = *f;
+      if (!h.q.empty() && !q_unit.empty() && q_unit_factor(q_unit).ok() &&
+          *q_unit_factor(q_unit) != qf && notes)
+        notes->push_back(path + ": " + line_no(h.line) + " states Q in \"" + h.q +
+                         "\"; taken so, not as the " + std::string(q_unit) + " given");
+    } else if (notes) {
+      notes->push_back(path + ": no unit of Q stated; taken as 1/A (--q-unit states it)");
+    }
+    const IntensityUnit iu = intensity_unit(h.i);
+    if (iu.kind != IntensityKind::Absolute && !h.i.empty() && notes)
+      notes->push_back(path + ": I in \"" + iu.text + "\", kept as it is");
+    for (double& q : p.q) q *= qf;
+    for (double& i : p.i) i *= iu.factor;
+    for (double& d : p.di) d *= iu.factor;
+    if (auto line = intensity_line(iu)) c.extra_lines.push_back(*line);
   }
-  take_points(c, p, !own, path, notes);
+  if (auto bad = take_points(c, p, !own, path, notes)) return file_error(path, *bad);
+  if (notes) notes->insert(notes->end(), header_notes.begin(), header_notes.end());
   if (c.q.empty() && !own) return file_error(path, "holds no point with finite values");
   out.push_back(std::move(c));
   return out;

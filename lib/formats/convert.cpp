@@ -107,13 +107,13 @@ Result<std::vector<std::string>> export_file(const std::string& path, Format kin
 }
 
 Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
-                                       std::vector<std::string>& found) {
+                                       const ConvertOptions& o, std::vector<std::string>& found) {
   Result<std::vector<Curve>> curves = std::vector<Curve>{};
   switch (kind) {
     case Format::Nxcansas: curves = read_nxcansas(path, &found); break;
     case Format::Cansas: curves = read_cansas(path, &found); break;
     case Format::Orso: curves = read_orso(path, &found); break;
-    case Format::Columns: curves = read_columns(path, &found); break;
+    case Format::Columns: curves = read_columns(path, o.q_unit, &found); break;
     case Format::Pdh: curves = read_pdh(path, &found); break;
     case Format::Curve:
     case Format::Map:
@@ -126,10 +126,10 @@ Result<std::vector<Curve>> read_import(const std::string& path, Format kind,
 }
 
 Result<std::vector<Map>> read_map_import(const std::string& path, Format kind,
-                                         std::vector<std::string>& found) {
+                                         const ConvertOptions& o, std::vector<std::string>& found) {
   switch (kind) {
     case Format::Nxcansas: return read_nxcansas_maps(path, &found);
-    case Format::Columns: return read_columns_map(path, &found);
+    case Format::Columns: return read_columns_map(path, o.q_unit, &found);
     case Format::Unknown: return file_error(path, "is not NXcanSAS or columns");
     default:
       return file_error(path, std::string("is ") + kind_name(kind) +
@@ -209,11 +209,11 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
                                              std::vector<std::string>* notes) {
   std::vector<std::string> found;
   if (o.to == Format::Map) {
-    auto maps = read_map_import(path, kind, found);
+    auto maps = read_map_import(path, kind, o, found);
     if (!maps) return maps.error();
     return write_import(path, std::move(*maps), o, std::move(found), notes);
   }
-  auto curves = read_import(path, kind, found);
+  auto curves = read_import(path, kind, o, found);
   if (!curves) return curves.error();
   return write_import(path, std::move(*curves), o, std::move(found), notes);
 }
@@ -222,11 +222,11 @@ Result<std::vector<std::string>> import_file(const std::string& path, Format kin
 
 namespace formats {
 
-Result<std::vector<Curve>> import_curves(const std::string& path,
+Result<std::vector<Curve>> import_curves(const std::string& path, const ConvertOptions& o,
                                          std::vector<std::string>& found) {
   if (auto e = refuse_irregular(path)) return *e;
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
-  return read_import(path, detect(path), found);
+  return read_import(path, detect(path), o, found);
 }
 
 Result<std::vector<std::string>> write_imported(const std::string& path,
@@ -237,10 +237,11 @@ Result<std::vector<std::string>> write_imported(const std::string& path,
   return write_import(path, std::move(curves), o, std::move(found), notes);
 }
 
-Result<std::vector<Map>> import_maps(const std::string& path, std::vector<std::string>& found) {
+Result<std::vector<Map>> import_maps(const std::string& path, const ConvertOptions& o,
+                                     std::vector<std::string>& found) {
   if (auto e = refuse_irregular(path)) return *e;
   if (::access(path.c_str(), R_OK) != 0) return file_error(path, "cannot be read");
-  return read_map_import(path, detect(path), found);
+  return read_map_import(path, detect(path), o, found);
 }
 
 Result<std::vector<std::string>> write_imported(const std::string& path, std::vector<Map> maps,

@@ -11,7 +11,7 @@ namespace reducelib::formats {
 
 // The curves an import of path brings in, with the notes of the read in
 // found; nothing is written.
-Result<std::vector<Curve>> import_curves(const std::string& path,
+Result<std::vector<Curve>> import_curves(const std::string& path, const ConvertOptions& o,
                                          std::vector<std::string>& found);
 
 // Writes curves read from path as convert() does, found first among the notes.
@@ -22,7 +22,8 @@ Result<std::vector<std::string>> write_imported(const std::string& path,
                                                 std::vector<std::string>* notes);
 
 // The same for the maps of an import with --to map.
-Result<std::vector<Map>> import_maps(const std::string& path, std::vector<std::string>& found);
+Result<std::vector<Map>> import_maps(const std::string& path, const ConvertOptions& o,
+                                     std::vector<std::string>& found);
 Result<std::vector<std::string>> write_imported(const std::string& path, std::vector<Map> maps,
                                                 const ConvertOptions& o,
                                                 std::vector<std::string> found,

@@ -26,6 +26,7 @@
 #include "formats/isolate.h"
 #include "formats/metadata.h"
 #include "formats/publish.h"
+#include "formats/text.h"
 #include "formats/units.h"
 #include "reducelib/formats.hpp"
 
@@ -794,8 +795,8 @@ std::string uncertainty_name(hid_t data, hid_t di) {
 // Turns one SASdata group into a curve.
 // unit: what I is in, as the file states it (a note for it is the
 // caller's: an export of our own restates the unit its curve had).
-Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::string>& notes,
-                        IntensityUnit& unit) {
+Result<Curve> read_data(hid_t data, const std::string& where, bool foreign,
+                        std::vector<std::string>& notes, IntensityUnit& unit) {
   auto fail = [&](const std::string& what) { return Error{"", "", where + ": " + what}; };
   const std::string signal = read_attr_text(data, "signal").value_or("I");
   std::string axes = read_attr_text(data, "I_axes").value_or("Q");
@@ -839,23 +840,17 @@ Result<Curve> read_data(hid_t data, const std::string& where, std::vector<std::s
   } else {
     notes.push_back(where + ": no uncertainties (" + ename + "); written as 0");
   }
+  // The one rule of every importer for the points (text.h).
+  for (double& q : *qv) q *= qf;
+  for (double& i : *iv) i *= ifac;
+  for (double& e : ev) e *= ifac;
+  RawPoints p;
+  p.q = std::move(*qv);
+  p.i = std::move(*iv);
+  p.di = std::move(ev);
+  if (p.di.empty()) p.di.assign(p.q.size(), 0.0);  // said above
   Curve c;
-  size_t dropped = 0;
-  for (size_t k = 0; k < iv->size(); ++k) {
-    const float q = static_cast<float>((*qv)[k] * qf);
-    const float i = static_cast<float>((*iv)[k] * ifac);
-    const float e = ev.empty() ? 0.0f : static_cast<float>(ev[k] * ifac);
-    if (!std::isfinite(q) || !std::isfinite(i) || !std::isfinite(e)) {
-      ++dropped;
-      continue;
-    }
-    c.q.push_back(q);
-    c.i.push_back(i);
-    c.di.push_back(e);
-  }
-  if (dropped)
-    notes.push_back(where + ": " + std::to_string(dropped) +
-                    " points not finite (NaN or infinite); dropped");
+  if (auto bad = take_points(c, p, foreign, where, &notes)) return fail(*bad);
   return c;
 }
 
@@ -1013,6 +1008,7 @@ Result<MapData> read_map_data(hid_t data, const std::string& where,
 // What an entry gives every data group it holds.
 struct EntryRecords {
   std::string title, run, instrument;
+  bool foreign = true;  // without the free-form places of our own export
   PlaceValues pv;
   FreeForm f;
 };
@@ -1056,7 +1052,7 @@ void foreign_unit(T& x, const IntensityUnit& unit, const std::string& where,
 Result<Curve> take(hid_t data, const EntryRecords& e, const std::string& where,
                    std::vector<std::string>& notes, const std::string& path, Curve*) {
   IntensityUnit unit;
-  auto c = read_data(data, where, notes, unit);
+  auto c = read_data(data, where, e.foreign, notes, unit);
   if (!c) return c;
   Curve& cv = *c;
   take_records(cv, e);
@@ -1113,6 +1109,8 @@ Result<std::vector<T>> read_file(hid_t file, const std::string& path,
     read_metadata(entry.get(), rec.pv, rec.f, rec.instrument, notes, where);
     rec.title = read_text(entry.get(), "title").value_or("");
     rec.run = read_text(entry.get(), "run").value_or("");
+    Curve probe;
+    rec.foreign = !decode(rec.f, probe);  // a foreign file's points at Q = 0 are dropped
     for (const auto& dn : members(entry.get())) {
       if (kind_of(entry.get(), dn) != H5O_TYPE_GROUP) continue;
       H data(H5Gopen2(entry.get(), dn.c_str(), H5P_DEFAULT), H5Gclose);

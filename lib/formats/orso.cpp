@@ -138,8 +138,7 @@ struct DataSet {
 }  // namespace
 
 bool is_orso(std::string_view head) {
-  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
-  return head.substr(0, kFirstLineStart.size()) == kFirstLineStart;
+  return without_bom(head).substr(0, kFirstLineStart.size()) == kFirstLineStart;
 }
 
 }  // namespace formats
@@ -211,9 +210,7 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
   if (!is_orso(*bytes))
     return file_error(path, "does not begin with \"" + std::string(kFirstLineStart) +
                                 "\": not an ORSO file");
-  std::string_view all = *bytes;
-  if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
-  const auto lines = text_lines(all);
+  const auto lines = text_lines(without_bom(*bytes));
 
   // Data sets: a block of header lines ('#'), then its lines of numbers.
   std::vector<DataSet> sets;
@@ -284,6 +281,7 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
 
     RawPoints p;
     p.has_di = has_error;
+    p.row_word = "line";
     const size_t need = std::max({qi, ri, has_error ? ei : 0}) + 1;
     for (const auto& [n, text] : sets[s].rows) {
       std::vector<double> v;
@@ -294,9 +292,14 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
         size_t j = k;
         while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
         double x;
-        if (!parse_number(text.substr(k, j - k), x))
-          return file_error(path, "line " + std::to_string(n) + ": \"" +
-                                      std::string(text.substr(k, j - k)) + "\" is not a number");
+        const auto field = text.substr(k, j - k);
+        const Parsed got = parse_number(field, x);
+        if (got == Parsed::Overflow)
+          return file_error(path, "line " + std::to_string(n) + ": " +
+                                      overflow_problem("column " + std::to_string(v.size() + 1), field));
+        if (got != Parsed::Number)
+          return file_error(path, "line " + std::to_string(n) + ": \"" + std::string(field) +
+                                      "\" is not a number");
         v.push_back(x);
         k = j;
       }
@@ -306,6 +309,7 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
       p.q.push_back(v[qi] * qf);
       p.i.push_back(v[ri]);
       p.di.push_back(has_error ? v[ei] : 0.0);
+      p.row.push_back(n);
     }
 
     // Our own key gives the curve back exactly.
@@ -337,7 +341,7 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
       auto [wy, w] = find({"data_source", "measurement", "instrument_settings", "wavelength"});
       auto mag = Yaml::scalar(wy->get(w, "magnitude"));
       double wl = 0.0;
-      if (mag && parse_number(*mag, wl)) {
+      if (mag && parse_number(*mag, wl) == Parsed::Number) {
         auto unit = Yaml::scalar(wy->get(w, "unit")).value_or("angstrom");
         auto a = convert_length(wl, unit, "A");
         if (a) {
@@ -359,7 +363,8 @@ Result<std::vector<Curve>> read_orso(const std::string& path, std::vector<std::s
       if (c.instrument.size() > 3) c.instrument.resize(3);
       c.run = 0;  // ORSO names no run
     }
-    take_points(c, p, !ours, path + where, notes);
+    if (auto bad = take_points(c, p, !ours, path + where, notes))
+      return file_error(path, *bad);
     if (c.q.empty() && !ours) {
       // A header block without lines of numbers (a trailing comment, say).
       if (notes) notes->push_back(path + where + ": no point: no curve");

@@ -44,7 +44,7 @@ std::vector<double> numbers_of(std::string_view line) {
   std::vector<double> v;
   for (auto w : words(line)) {
     double x;
-    if (!parse_number(w, x)) return {};
+    if (parse_number(w, x) != Parsed::Number) return {};
     v.push_back(x);
   }
   return v;
@@ -62,11 +62,6 @@ bool integers(std::string_view line, size_t n, long long* first) {
     if (k == 0 && first) *first = v;
   }
   return true;
-}
-
-std::string_view without_bom(std::string_view s) {
-  if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-  return s;
 }
 
 bool xml_start(std::string_view line) {
@@ -261,7 +256,7 @@ void take_parameters(const Footer& f, std::vector<Descriptor>& d, const std::str
     int entry = 0;
     Result<double> v = Error{};
     double x = 0.0;
-    const bool number = parse_number(text, x) && std::isfinite(x);
+    const bool number = parse_number(text, x) == Parsed::Number && std::isfinite(x);
     if (p.key == "SampleDetector") {
       entry = 5;
       if (auto m = length_unit_factor(unit)) v = x * *m;
@@ -328,14 +323,21 @@ Result<std::vector<Curve>> read_pdh(const std::string& path, std::vector<std::st
 
   // The points, up to the XML part.
   RawPoints p;
+  p.row_word = "line";
   size_t k = kHeaderLines, columns = 0;
   for (; k < lines.size(); ++k) {
     if (rl::is_blank(lines[k])) continue;
     if (xml_start(lines[k])) break;
     const auto v = numbers_of(lines[k]);
-    if (v.size() < 2 || v.size() > 3 || (columns && v.size() != columns))
+    if (v.size() < 2 || v.size() > 3 || (columns && v.size() != columns)) {
+      for (auto w : words(lines[k])) {
+        double x;
+        if (parse_number(w, x) == Parsed::Overflow)
+          return file_error(path, "line " + std::to_string(k + 1) + ": " + overflow_problem("a value", w));
+      }
       return file_error(path, "line " + std::to_string(k + 1) + ": not a point (q I dI)" +
                                   (columns && !v.empty() ? " like the lines before it" : ""));
+    }
     columns = v.size();
     if (p.q.size() == static_cast<unsigned long long>(count))
       return file_error(path, "announces " + std::to_string(count) + " points and holds more (line " +
@@ -343,6 +345,7 @@ Result<std::vector<Curve>> read_pdh(const std::string& path, std::vector<std::st
     p.q.push_back(v[0]);
     p.i.push_back(v[1]);
     p.di.push_back(v.size() == 3 ? v[2] : 0.0);
+    p.row.push_back(k + 1);
   }
   if (p.q.size() != static_cast<unsigned long long>(count))
     return file_error(path, "announces " + std::to_string(count) + " points and holds " +
@@ -408,7 +411,7 @@ Result<std::vector<Curve>> read_pdh(const std::string& path, std::vector<std::st
   else if (notes)
     notes->push_back(path + ": the header's numbers state no units: not kept");
 
-  take_points(c, p, true, path, notes);
+  if (auto bad = take_points(c, p, true, path, notes)) return file_error(path, *bad);
   if (c.q.empty()) return file_error(path, "holds no point with finite values");
   std::vector<Curve> out;
   out.push_back(std::move(c));

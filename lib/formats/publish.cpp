@@ -128,7 +128,7 @@ std::optional<Error> refuse_irregular(const std::string& path) {
   return file_error(path, std::string(what) + ", not a file; refused");
 }
 
-Result<std::string> slurp(const std::string& path, size_t max_bytes) {
+Result<int> open_regular(const std::string& path, size_t max_bytes, size_t* size) {
   if (auto e = refuse_irregular(path)) return *e;
   // Non-blocking: a FIFO put in the file's place since does not hang us.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -142,6 +142,15 @@ Result<std::string> slurp(const std::string& path, size_t max_bytes) {
     ::close(fd);
     return file_error(path, "is larger than " + std::to_string(max_bytes) + " bytes");
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (size) *size = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+Result<std::string> slurp(const std::string& path, size_t max_bytes) {
+  auto opened = open_regular(path, max_bytes);
+  if (!opened) return opened.error();
+  const int fd = *opened;
   std::string s;
   char buf[65536];
   for (;;) {

@@ -33,4 +33,9 @@ std::optional<Error> refuse_irregular(const std::string& path);
 // is not a regular file.
 Result<std::string> slurp(const std::string& path, size_t max_bytes);
 
+// A descriptor open for reading on a regular file of at most max_bytes
+// (its size in *size); anything else (a pipe, a device, a directory) is
+// refused without blocking. The caller closes it.
+Result<int> open_regular(const std::string& path, size_t max_bytes, size_t* size = nullptr);
+
 }  // namespace reducelib::formats

@@ -9,6 +9,7 @@
 #include "formats/grid.h"
 #include "formats/metadata.h"
 #include "formats/text.h"
+#include "formats/units.h"
 #include "reducelib/formats.hpp"
 
 namespace reducelib {
@@ -119,7 +120,18 @@ bool is_2d_table(std::string_view text) {
 
 Result<std::vector<Map>> read_columns_map(const std::string& path,
                                           std::vector<std::string>* notes) {
+  return read_columns_map(path, "", notes);
+}
+
+Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_view q_unit,
+                                          std::vector<std::string>* notes) {
   using namespace formats;
+  double qf = 1.0;
+  if (!q_unit.empty()) {
+    auto f = q_unit_factor(q_unit);
+    if (!f) return file_error(path, f.error().message);
+    qf = *f;
+  }
   auto bytes = slurp(path, kMostTextBytes);
   if (!bytes) return bytes.error();
   if (bytes->find('\0') != std::string::npos)
@@ -163,12 +175,13 @@ Result<std::vector<Map>> read_columns_map(const std::string& path,
   for (size_t k = 0; k < n; ++k) {
     const size_t x = k % m.nx, y = k / m.nx;
     const auto& r = t.rows[along_y ? x * m.ny + y : k];
-    g.qx[k] = r[0];
-    g.qy[k] = r[1];
+    g.qx[k] = r[0] * qf;
+    g.qy[k] = r[1] * qf;
     m.data[k] = static_cast<float>(r[2]);
     if (ecol) m.errors[k] = static_cast<float>(r[*ecol]);
   }
-  found.push_back(path + ": Qx, Qy taken as 1/A (the file states no unit)");
+  if (q_unit.empty())
+    found.push_back(path + ": Qx, Qy taken as 1/A (the file states no unit; --q-unit states one)");
   if (!ecol)
     found.push_back(path + ": no column of I's errors; the map has no errors");
   if (const size_t kept = ecol ? 4 : 3; t.columns > kept)

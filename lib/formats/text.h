@@ -23,6 +23,11 @@ bool is_columns(std::string_view head);  // text with a line of 2 to 7 numbers
 // Text files are read whole; one larger than this is refused.
 inline constexpr size_t kMostTextBytes = size_t{1} << 30;
 
+// A canSAS XML file's tree holds, outside the Idata rows, at most this many
+// nodes (elements, attributes, pieces of text) of the parts the reader
+// reads; a file with more is refused.
+inline constexpr size_t kMostXmlNodes = 500000;
+
 // What every writer checks first: Q, I and dI of the same length, and a
 // run from 1 to 999999 (the way back refuses any other).
 std::optional<Error> curve_error(const Curve& c, const std::string& path);
@@ -49,17 +54,31 @@ std::vector<std::string_view> text_lines(std::string_view s);
 std::string latin1_to_utf8(std::string_view bytes);
 std::optional<std::string> bytes_of(std::string_view utf8);
 
-// Points as a foreign file gives them, before they become a curve's.
+// A UTF-8 byte-order mark at the start of a text is no part of its first line.
+std::string_view without_bom(std::string_view s);
+
+// Points as a file gives them, before they become a curve's.
 struct RawPoints {
   std::vector<double> q, i, di;
   bool has_di = true;
+  // Where each point stands in the file, for the messages: row_word and
+  // row[k] ("line 12", "SASentry 1, Idata 3"); no row: "point k+1".
+  std::string row_word = "point";
+  std::vector<size_t> row;
+  std::string where(size_t k) const;
 };
 
-// Puts the points into c: non-finite points and, for foreign files, points
-// at Q = 0 are dropped, a missing dI is written as 0; each of these is said
-// in a note that names the file.
-void take_points(Curve& c, const RawPoints& p, bool foreign, const std::string& path,
-                 std::vector<std::string>* notes);
+// Puts the points into c. Refused (the problem returned, naming the point):
+// a value that overflows a 32-bit real, and in a foreign file a negative Q.
+// Dropped, each count in a note that begins with where: points with a
+// value that is not a finite number and, in a foreign file, points at
+// Q = 0; a missing dI is written as 0, with a note.
+std::optional<std::string> take_points(Curve& c, const RawPoints& p, bool foreign,
+                                       const std::string& where, std::vector<std::string>* notes);
+
+// What a refusal of an overflowing value says after its row: "<what>
+// <value> overflows a 32-bit real".
+std::string overflow_problem(std::string_view what, std::string_view value);
 
 // The descriptor names of a mode (40; a curve file stores the first 32).
 const std::vector<std::string>& names_for(bool reflectometry);
@@ -72,7 +91,11 @@ std::vector<double> line_numbers(std::string_view line);
 bool is_2d_table(std::string_view text);
 
 // A whole text as a number: decimal or exponent form, an optional sign,
-// "inf" and "nan" too (they are dropped later, with a note).
-bool parse_number(std::string_view s, double& v);
+// "inf" and "nan" too, and the forms "1.#INF", "-1.#IND", "1.#QNAN" of some
+// writers (non-finite values are dropped later, with a note). A value
+// beyond the range of a double is an Overflow (v unset); one too small for
+// it reads as 0.
+enum class Parsed { Number, NotNumber, Overflow };
+Parsed parse_number(std::string_view s, double& v);
 
 }  // namespace reducelib::formats

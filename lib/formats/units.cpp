@@ -237,6 +237,8 @@ bool set_intensity_line(std::vector<std::string>& extra_lines, std::string_view 
 
 namespace reducelib {
 
+bool is_q_unit(std::string_view unit) { return formats::q_unit_factor(unit).ok(); }
+
 bool is_intensity_unit(std::string_view unit) {
   for (const char* u : {"1/cm", "1/m", "m2/g", "cm2/g", "arbitrary"})
     if (unit == u) return true;

@@ -140,6 +140,7 @@ def convert(
     notes: Optional[list[str]] = None,
     jobs: int = 1,
     intensity_unit: Optional[str] = None,
+    q_unit: Optional[str] = None,
 ) -> list[str]:
     """Converts one file as sasconv does; returns the paths written (when the library has the converter)."""
 @overload
@@ -152,5 +153,6 @@ def convert(
     notes: Optional[list[str]] = None,
     jobs: int = 1,
     intensity_unit: Optional[str] = None,
+    q_unit: Optional[str] = None,
 ) -> list[Union[list[str], FileError]]:
     """Converts every file, jobs at a time in worker processes; one entry per file: paths written or its FileError."""

@@ -731,7 +731,8 @@ count values is refused. Raises FileError.)");
   m.def(
       "convert",
       [](const py::object& path, const std::string& to, const py::object& output, int32_t run,
-         int32_t ext, const py::object& notes, int jobs, const py::object& intensity_unit) {
+         int32_t ext, const py::object& notes, int jobs, const py::object& intensity_unit,
+         const py::object& q_unit) {
         rl::ConvertOptions o;
         if (to == "nxcansas") o.to = rl::Format::Nxcansas;
         else if (to == "cansas") o.to = rl::Format::Cansas;
@@ -747,6 +748,11 @@ count values is refused. Raises FileError.)");
         o.ext = ext;
         if (jobs < 0) throw py::value_error("jobs must be 0 (the cores) or more");
         o.jobs = jobs;
+        if (!q_unit.is_none()) {
+          o.q_unit = q_unit.cast<std::string>();
+          if (!rl::is_q_unit(o.q_unit))
+            throw py::value_error("q_unit must be a unit of Q (1/A, 1/nm, 1/m), not " + quoted(o.q_unit));
+        }
         if (!intensity_unit.is_none()) {
           o.intensity_unit = intensity_unit.cast<std::string>();
           if (!rl::is_intensity_unit(o.intensity_unit))
@@ -785,7 +791,7 @@ count values is refused. Raises FileError.)");
       },
       py::arg("path"), py::arg("to") = "nxcansas", py::arg("output") = py::none(),
       py::arg("run") = 0, py::arg("ext") = 1, py::arg("notes") = py::none(),
-      py::arg("jobs") = 1, py::arg("intensity_unit") = py::none(),
+      py::arg("jobs") = 1, py::arg("intensity_unit") = py::none(), py::arg("q_unit") = py::none(),
       R"(Converts one file, as sasconv does: to "nxcansas", "cansas", "orso" or
 "columns" (export of a curve or map), "curve" (import into suite curve
 files) or "map" (import of NXcanSAS 2-D data or a Qx Qy I dI column table
@@ -799,6 +805,8 @@ as sasconv -j does, and a list comes back with one entry per file in its
 order: the list of paths written, or the FileError of that file (not
 raised). Imports are written in input order whatever jobs is.
 intensity_unit: for an export, what I is in ("1/cm", "1/m", "m2/g", "cm2/g",
-"arbitrary"); None: the unit the curve recorded on import, else "arbitrary".)");
+"arbitrary"); None: the unit the curve recorded on import, else "arbitrary".
+q_unit: for an import of a column file whose header states no unit of Q,
+what Q is in ("1/A", "1/nm", "1/m"); None: 1/A, said in a note.)");
 #endif
 }

@@ -134,3 +134,24 @@ def test_intensity_unit_stated_only_when_known(tmp_path):
     refl = reducelib.write_curve(reducelib.Curve(q, q, q, run=9, reflectometry=True), tmp_path)
     with pytest.raises(reducelib.FileError, match="dimensionless"):
         reducelib.convert(refl, to="orso", intensity_unit="1/cm")
+
+
+@needs
+@pytest.mark.parametrize("text,refusal", [
+    ("\ufeff0.1 5 0.5\n0.2 4 0.4\n", None),
+    ("0.1 5 0.5\n0.2 4 0.4\nsecond block\n0.3 3 0.3\n", 'line 3: "second block" stands inside the data'),
+    ("0.1 5 0.5\n0.2 1e999 0.4\n", "line 2: I 1e999 overflows a 32-bit real"),
+    ("0.1 5 0.5\n-0.2 4 0.4\n", "line 2: Q is negative (-0.2)"),
+])
+def test_column_import_loses_no_point(tmp_path, text, refusal):
+    src = tmp_path / "in.txt"
+    src.write_text(text, encoding="utf-8")
+    (tmp_path / "out").mkdir()
+    if refusal is None:
+        out = reducelib.convert(src, to="curve", output=tmp_path / "out", run=7)
+        np.testing.assert_array_equal(reducelib.read_curve(out[0]).q, np.float32([0.1, 0.2]))
+        return
+    with pytest.raises(reducelib.FileError) as e:
+        reducelib.convert(src, to="curve", output=tmp_path / "out", run=7)
+    assert refusal in str(e.value)
+    assert os.listdir(tmp_path / "out") == []

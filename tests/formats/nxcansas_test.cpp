@@ -230,7 +230,7 @@ TEST(Nxcansas, ForeignAndDamagedFiles) {
          H5Sclose(sp);
          H5Tclose(t);
        },
-       nullptr, {"no uncertainties", "2 points not finite"}, 2},
+       nullptr, {"no uncertainties", "2 point(s) with a value that is not a finite number dropped"}, 2},
       {"twod.h5",
        [](const fs::path& p) {
          Builder b(p);

@@ -84,7 +84,7 @@ check_eq "no run: the message" "sasconv: norun.h5: has no run number from 1 to 9
 check_eq "--run 7 --ext 3" "0|imp/g000007.003" "$(status "$S" --to curve --run 7 --ext 3 --output imp norun.h5)|$(cat out.txt)"
 check_eq "into the current directory: the bare name" "0|g000008.001" "$(cd imp && echo "$(status "$S" --to curve --run 8 ../norun.h5)|$(cat out.txt)")"
 check_eq "notes: no errors, one point dropped, the point limit" \
-  "no uncertainties (Idev); written as 0|1 points not finite (NaN or infinite); dropped|299 points, more than the curve reader takes by default (180): a program raises qcurvl word 2 (maxpts) to at least 299 before reading it" \
+  "no uncertainties (Idev); written as 0|1 point(s) with a value that is not a finite number dropped|299 points, more than the curve reader takes by default (180): a program raises qcurvl word 2 (maxpts) to at least 299 before reading it" \
   "$(sed 's/^sasconv: note: [^:]*: //' err.txt | paste -sd'|')"
 # A file whose second entry cannot become a curve (eleven extra lines): the
 # first curve, already written, is removed again.
@@ -110,6 +110,65 @@ check_eq "nothing left of the first entry" "" "$(ls two)"
 check_eq "299 points read back with the limit raised" "N      299" "$(head -1 imp/rb.txt)"
 check_eq "1/nm converted to 1/A" "1.000000E-03" "$(sed -n '/^P/{p;q}' imp/rb.txt | awk '{printf "%.6E", $2}')"
 check_eq "missing errors written as 0" "0.000000000E+00" "$(sed -n '/^P/{p;q}' imp/rb.txt | awk '{print $4}')"
+cd ..
+
+# --- one rule for the points of every importer --------------------------------
+mkdir points; cd points
+$PY - <<'PYEOF'
+import h5py, numpy as np
+for name, q, i in (("neg.h5", [0.1, -0.2, 0.3], [1, 2, 3]), ("zero.h5", [0, 0.2, 0.3], [1, 2, 3]),
+                   ("big.h5", [0.1, 0.2, 0.3], [1, 1e300, 3])):
+    with h5py.File(name, "w") as f:
+        e = f.create_group("entry"); e.attrs["canSAS_class"] = "SASentry"; e["run"] = "9"
+        d = e.create_group("data"); d.attrs["canSAS_class"] = "SASdata"; d.attrs["signal"] = "I"; d.attrs["I_axes"] = "Q"
+        d.create_dataset("Q", data=np.array(q, dtype=np.float64)).attrs["units"] = "1/A"
+        d.create_dataset("I", data=np.array(i, dtype=np.float64)).attrs["units"] = "1/cm"
+        d.create_dataset("Idev", data=np.full(3, 0.5)).attrs["units"] = "1/cm"
+PYEOF
+printf '\xef\xbb\xbf0.1 5 0.5\n0.2 4 0.4\n0.3 3 0.3\n' > bom.txt
+printf '0.1 5 0.5\n0.2 4 0.4\n0.3 3 0.3\n0.4 2 0.2\n0.5 1 0.1\nsecond block\n0.6 1 0.1\n' > middle.txt
+printf '0.1 5 0.5\n0.2 1e999 0.4\n0.3 3 0.3\n0.4 2 0.2\n0.5 1 0.1\n0.6 1 0.1\n' > huge.txt
+printf '<SASroot><SASentry><Run>9</Run><SASdata><Idata><Q>0.1</Q><I>1e300</I></Idata></SASdata></SASentry></SASroot>' > big.xml
+while IFS='|' read -r file want; do
+  check_eq "import $file" "$want" "$(status "$S" --to curve --run 9 "$file") $(cat out.txt err.txt | sed 's/^sasconv: //' | paste -sd' ')"
+done <<'CASES'
+neg.h5|1 neg.h5 entry/data: point 2: Q is negative (-0.2)
+zero.h5|0 g000009.001 note: zero.h5 entry/data: 1 point(s) at Q = 0 dropped
+big.h5|1 big.h5 entry/data: point 2: I 1e+300 overflows a 32-bit real
+bom.txt|0 g000009.002 note: bom.txt: no unit of Q stated; taken as 1/A (--q-unit states it)
+middle.txt|1 middle.txt: line 6: "second block" stands inside the data (line 7 is a row of numbers again): not read past it
+huge.txt|1 huge.txt: line 2: I 1e999 overflows a 32-bit real
+big.xml|1 big.xml: SASentry 1, Idata 1: I 1e+300 overflows a 32-bit real
+CASES
+"$R" 9 2 > rb.txt
+check_eq "the byte-order mark: every point read back" "N        3|1.000000E-01" \
+  "$(head -1 rb.txt)|$(sed -n '/^P/{p;q}' rb.txt | awk '{printf "%.6E", $2}')"
+# Units of column files: the header's, else --q-unit's, else 1/A (said);
+# an unknown one refused by name. The first Q read back by qcurv.
+printf '# q (1/nm)  I (1/cm)  dI\n0.5 5 0.5\n0.6 4 0.4\n' > nm.txt
+printf '0.5 5 0.5\n0.6 4 0.4\n' > plain.txt
+printf '# Q [1/furlong] I\n0.5 5 0.5\n0.6 4 0.4\n' > odd.txt
+printf '# Q(A^-1) I(a.u.) dI\n0.5 5 0.5\n0.6 4 0.4\n' > au.txt
+mkdir units
+while IFS='|' read -r args file want q; do
+  # shellcheck disable=SC2086
+  got="$(status "$S" --to curve --run 19 --output units $args "$file") $(sed 's/^sasconv: //' err.txt | paste -sd' ')"
+  got=${got% }
+  check_eq "units: $args $file" "$want" "$got"
+  if [ -n "$q" ]; then
+    ext=$(sed 's/.*\.//' out.txt)
+    (cd units && "$R" 19 "$((10#$ext))") > rb.txt
+    check_eq "units: $args $file: Q back" "$q" "$(sed -n '/^P/{p;q}' rb.txt | awk '{printf "%.6E", $2}')"
+  fi
+done <<'CASES'
+|nm.txt|0|5.000000E-02
+--q-unit 1/nm|plain.txt|0|5.000000E-02
+|plain.txt|0 note: plain.txt: no unit of Q stated; taken as 1/A (--q-unit states it)|5.000000E-01
+--q-unit nm^-1|nm.txt|0|5.000000E-02
+|odd.txt|1 odd.txt: line 1: unknown Q unit "1/furlong"|
+|au.txt|0 note: au.txt: I in "a.u.", kept as it is|5.000000E-01
+CASES
+check_eq "units: --q-unit refused for an export" 2 "$(status "$S" --to nxcansas --q-unit 1/nm plain.txt)"
 cd ..
 
 # --- a suite map to NXcanSAS: SasView's Data2D has its cells and Qx, Qy ----

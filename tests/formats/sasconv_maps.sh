@@ -65,6 +65,24 @@ modulus|1|-|has Q of I's shape (|Q|) but no Qx and Qy datasets: the direction of
 onedee|1|-|holds 1-D data; only 2-D data become a map (a 1-D entry becomes a curve with --to curve)
 CASES
 
+# --- a 2-D table, its Q in 1/A or, with --q-unit, in 1/nm: the same map ------
+mkdir -p tables/a tables/n
+for unit in A nm; do
+  f=10; [ $unit = A ] && f=1
+  { echo "Data columns Qx - Qy - I(Qx,Qy) - err(I)"
+    awk -v f=$f 'BEGIN { for (y = 0; y < 4; ++y) for (x = 0; x < 6; ++x)
+      printf "%.4f %.4f %g %g\n", f * (-0.025 + 0.01 * x), f * (-0.015 + 0.01 * y), 1 + x + 10 * y, 0.5 + x }'
+  } > tables/$unit.txt
+done
+check_eq "table in 1/A" "0|tables/a/t000003.001" "$(status "$S" --to map --run 3 --output tables/a tables/A.txt)|$(cat out.txt)"
+check_eq "the unit taken said" "tables/A.txt: Qx, Qy taken as 1/A (the file states no unit; --q-unit states one)" \
+  "$(sed -n 's/^sasconv: note: //p' err.txt | head -1)"
+check_eq "table in 1/nm, --q-unit 1/nm" "0|tables/n/t000003.001" \
+  "$(status "$S" --to map --run 3 --q-unit 1/nm --output tables/n tables/nm.txt)|$(cat out.txt)"
+check_eq "the same map" "" "$(diff <(sed 5d tables/a/t000003.001) <(sed 5d tables/n/t000003.001))"
+check_eq "--q-unit is for imports" "2|sasconv: --q-unit is for --to curve or map" \
+  "$(status "$S" --to nxcansas --q-unit 1/nm tables/A.txt)|$(head -1 err.txt)"
+
 # --- SasView's 2-D test files ------------------------------------------------
 data=$($PY -c 'import os, sas.sasview; print(os.path.join(os.path.dirname(sas.sasview.__file__), "test", "2d_data"))')
 mkdir sasview; cd sasview

@@ -96,6 +96,6 @@ done
 # them: it builds what it can and says what it left out.
 (cd "$ROOT" && mkdir -p "$SCRATCH/mingw64" && eval "$(block 4)") > prefix.log 2>&1 \
   || { echo "FAIL configure with RL_MINGW_PREFIX"; tail -20 prefix.log; exit 1; }
-check_eq "RL_MINGW_PREFIX without the libraries: formats left out" "1" \
-  "$(grep -c -- '-- standard formats (lib/formats) and sasconv: left out: libxml2 (a MinGW-w64 build of it, under RL_MINGW_PREFIX)' prefix.log)"
+check_eq "RL_MINGW_PREFIX: the formats left out, and why" "1" \
+  "$(grep -c -- '-- standard formats (lib/formats) and sasconv: left out: written for POSIX systems only' prefix.log)"
 finish

@@ -17,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve|map [--output PATH] [--run N] [--ext E] [-j N] [--intensity-unit UNIT] FILE...\n";
+    "Usage: sasconv --to nxcansas|cansas|orso|columns|curve|map [--output PATH] [--run N] [--ext E] [-j N] [--intensity-unit UNIT] [--q-unit UNIT] FILE...\n";
 
 const char kHelp[] =
     "Converts the suite's reduced files to the standard formats of the field, and back.\n"
@@ -44,6 +44,8 @@ const char kHelp[] =
     "                      export: what I is in, one of 1/cm, 1/m, m2/g, cm2/g, arbitrary\n"
     "                      (default: the unit the curve recorded on import, else arbitrary;\n"
     "                      a suite curve does not say whether it is on an absolute scale)\n"
+    "  -q, --q-unit UNIT   import: the unit of Q of a column file whose header states none\n"
+    "                      (1/A, 1/nm, 1/m in any spelling; default: taken as 1/A, said)\n"
     "  -j, --jobs N        files converted at once, each in a worker process (default: the\n"
     "                      cores this process may use; 1: one after the other in sasconv);\n"
     "                      what is printed and the exit status are the same for any N\n"
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
       {"run", required_argument, nullptr, 'r'}, {"ext", required_argument, nullptr, 'e'},
       {"jobs", required_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'},
       {"intensity-unit", required_argument, nullptr, 'u'},
+      {"q-unit", required_argument, nullptr, 'q'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
   reducelib::ConvertOptions o;
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
   bool to_given = false, run_given = false, ext_given = false;
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, ":t:o:r:e:j:u:hV", kOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":t:o:r:e:j:u:q:hV", kOptions, nullptr)) != -1) {
     switch (c) {
       case 't': {
         const std::string t = optarg;
@@ -147,6 +150,11 @@ int main(int argc, char** argv) {
           return usage_error("--intensity-unit \"" + o.intensity_unit +
                              "\" is not one of 1/cm, 1/m, m2/g, cm2/g, arbitrary");
         break;
+      case 'q':
+        o.q_unit = optarg;
+        if (!reducelib::is_q_unit(o.q_unit))
+          return usage_error("--q-unit \"" + o.q_unit + "\" is no unit of Q (1/A, 1/nm, 1/m)");
+        break;
       case 'h':
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
@@ -165,6 +173,8 @@ int main(int argc, char** argv) {
   if (optind >= argc) return usage_error("no file given");
   const size_t n = static_cast<size_t>(argc - optind);
   const bool import = o.to == Format::Curve || o.to == Format::Map;
+  if (!import && !o.q_unit.empty())
+    return usage_error("--q-unit is for --to curve or map");
   if (import && !o.intensity_unit.empty())
     return usage_error("--intensity-unit is for exports");
   if (!import && (run_given || ext_given))

@@ -151,6 +151,8 @@ TEST(TextFormats, ExtremeValuesAndAnEmptyCurve) {
   Curve c = tftest::sample_curve(false, 0);
   for (float v : {1.0e-38f, 3.4028235e38f, 1.17549435e-38f, 1.4e-45f, 0.1f, 1.0f / 3.0f, 123456789.0f})
     c.q.push_back(v), c.i.push_back(-v), c.di.push_back(v * 0.5f);
+  // The suite's own files keep every point, at Q <= 0 too.
+  for (float v : {-0.25f, 0.0f}) c.q.push_back(v), c.i.push_back(1.0f), c.di.push_back(0.1f);
   c.extra_lines.clear();
   c.extra_params.clear();
   for (const auto& f : formats_list()) {
@@ -244,7 +246,7 @@ std::string orso_doc(const std::string& qunit, const std::string& rows, bool err
 
 struct ImportCase {
   const char* what;
-  const char* format;  // cansas, orso, columns
+  const char* format;  // cansas, orso, pdh, columns
   std::string bytes;
   std::vector<float> q, i, di;  // expected points (empty q: refused)
   std::vector<std::string> words;  // in the message or in the notes
@@ -266,6 +268,17 @@ TEST(TextFormats, ImportRules) {
       {"xml non-finite dropped", "cansas",
        xml_doc(row("0.1", "NaN", "1") + row("0.2", "4", "0.4") + row("inf", "1", "1")), {0.2f}, {4},
        {0.4f}, {"2 point(s)", "not a finite number"}},
+      {"xml negative Q", "cansas", xml_doc(row("0.1", "5", "0.5") + row("-0.2", "4", "0.4")), {}, {}, {},
+       {"SASentry 1, Idata 2: Q is negative (-0.2)"}},
+      {"xml Q = 0 dropped", "cansas", xml_doc(row("0", "5", "0.5") + row("0.2", "4", "0.4")), {0.2f}, {4},
+       {0.4f}, {"1 point(s) at Q = 0 dropped"}},
+      {"xml I of 1e300", "cansas", xml_doc(row("0.1", "1e300", "0.5")), {}, {}, {},
+       {"SASentry 1, Idata 1: I 1e+300 overflows a 32-bit real"}},
+      {"xml a value beyond a double", "cansas", xml_doc(row("0.1", "1", "2e999")), {}, {}, {},
+       {"SASentry 1, Idata 1: Idev 2e999 overflows"}},
+      {"xml Q beyond a 32-bit real after its unit", "cansas", xml_doc(row("1e30", "1", "1", "1/m") + row("1e60", "1", "1", "1/m")),
+       {}, {}, {}, {"Idata 2: Q 1e+50 overflows"}},
+      {"xml byte-order mark", "cansas", "\xEF\xBB\xBF" + xml_doc(row("0.1", "5", "0.5")), {0.1f}, {5}, {0.5f}, {}},
       {"xml 1.0 namespace", "cansas", xml_doc(row("0.1", "5", "0.5"), "cansas1d/1.0"), {0.1f}, {5},
        {0.5f}, {}},
       {"xml a bad number", "cansas", xml_doc(row("0.1", "five", "0.5")), {}, {}, {}, {"five", "not a number"}},
@@ -281,6 +294,20 @@ TEST(TextFormats, ImportRules) {
        {0.25f}, {0.025f}, {"1 point(s)"}},
       {"orso bad line", "orso", orso_doc("1/angstrom", "0.1 0.5 0.05\n0.2 x 0.025\n"), {}, {}, {},
        {"line 15", "\"x\""}},
+      {"orso negative Q", "orso", orso_doc("1/angstrom", "0.1 0.5 0.05\n-0.2 0.25 0.025\n"), {}, {}, {},
+       {"line 15: Q is negative (-0.2)"}},
+      {"orso Q = 0 dropped", "orso", orso_doc("1/angstrom", "0 0.5 0.05\n0.2 0.25 0.025\n"), {0.2f}, {0.25f},
+       {0.025f}, {"1 point(s) at Q = 0 dropped"}},
+      {"orso R of 1e300", "orso", orso_doc("1/angstrom", "0.1 1e300 0.05\n"), {}, {}, {},
+       {"line 14: I 1e+300 overflows a 32-bit real"}},
+      {"orso a value beyond a double", "orso", orso_doc("1/angstrom", "0.1 0.5 1e400\n"), {}, {}, {},
+       {"line 14: column 3 1e400 overflows"}},
+      {"orso byte-order mark", "orso", "\xEF\xBB\xBF" + orso_doc("1/angstrom", "0.1 0.5 0.05\n"), {0.1f}, {0.5f},
+       {0.05f}, {}},
+      {"pdh negative Q", "pdh", "t\nk\n2 0 0 0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0.1 1 0.1\n-0.2 1 0.1\n", {}, {}, {},
+       {"line 7: Q is negative (-0.02)"}},
+      {"pdh a value beyond a double", "pdh", "t\nk\n2 0 0 0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0.1 1e999 0.1\n0.2 1 0.1\n",
+       {}, {}, {}, {"line 6: a value 1e999 overflows a 32-bit real"}},
       {"orso bad yaml", "orso",
        "# # ORSO reflectivity data file | 1.0 standard\n# columns: [\n# # Qz R\n0.1 1\n", {}, {}, {},
        {"header"}},
@@ -290,14 +317,39 @@ TEST(TextFormats, ImportRules) {
        {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, {5, 4, 3, 2, 1}, {0.5f, 0.4f, 0.3f, 0.2f, 0.1f}, {}},
       {"columns two columns, a point at Q = 0", "columns", "<X> <Y>\n0 -1.#IND\n0 7\n0.1 5\n0.2 4\n",
        {0.1f, 0.2f}, {5, 4}, {0, 0}, {"no dI", "Q = 0 dropped"}},
-      {"columns commas and a footer", "columns", "q,i,di\n0.1,5,0.5\n0.2,4,0.4\nend of data\n0.3,1,1,1,1\n",
+      {"columns commas and a footer", "columns", "q,i,di\n0.1,5,0.5\n0.2,4,0.4\nend of data\n# done\n\n",
        {0.1f, 0.2f}, {5, 4}, {0.5f, 0.4f}, {}},
-      {"columns non-finite, beyond a 32-bit real", "columns",
-       "0.1 5 0.5\n0.2 inf 0.4\n0.3 3 nan\n0.35 1e39 1\n0.4 2 0.2\n", {0.1f, 0.4f}, {5, 2},
-       {0.5f, 0.2f}, {"3 point(s)"}},
+      {"columns non-finite", "columns", "0.1 5 0.5\n0.2 inf 0.4\n0.3 3 nan\n0.35 -1.#IND 1\n0.4 2 0.2\n",
+       {0.1f, 0.4f}, {5, 2}, {0.5f, 0.2f}, {"3 point(s)", "not a finite number"}},
+      {"columns byte-order mark: the first point kept", "columns", "\xEF\xBB\xBF" "0.1 5 0.5\n0.2 4 0.4\n",
+       {0.1f, 0.2f}, {5, 4}, {0.5f, 0.4f}, {}},
+      {"columns text among five rows and more", "columns", "0.1 1 1\n0.2 1 1\n0.3 1 1\n0.4 1 1\n0.5 1 1\noops\n0.6 1 1\n",
+       {}, {}, {}, {"line 6: \"oops\" stands inside the data", "line 7"}},
+      {"columns text after two rows", "columns", "0.1 1 1\n0.2 1 1\noops\n0.3 1 1\n0.4 1 1\n0.5 1 1\n0.6 1 1\n0.7 1 1\n",
+       {}, {}, {}, {"line 3: \"oops\" stands inside the data"}},
+      {"columns a comment among the rows", "columns", "0.1 1 1\n0.2 1 1\n# second block\n0.3 1 1\n",
+       {}, {}, {}, {"line 3", "inside the data"}},
+      {"columns a row after the footer", "columns", "0.1,5,0.5\n0.2,4,0.4\nend of data\n0.3,1,1,1,1\n",
+       {}, {}, {}, {"line 3: \"end of data\"", "line 4"}},
+      {"columns a ragged row", "columns", "0.1 1 1\n0.2 1 1\n0.3 1\n0.4 1 1\n", {}, {}, {},
+       {"line 3: 2 number(s)", "3 columns"}},
+      {"columns a ragged last row", "columns", "0.1 1 1\n0.2 1 1\n0.3 1 1\n0.4 1 1\n0.5 1 1\n0.6 1\n", {}, {}, {},
+       {"line 6: 2 number(s)"}},
+      {"columns a damaged row", "columns", "0.1 1 1\n0.2 x 1\n0.3 1 1\n", {}, {}, {},
+       {"line 2: I \"x\" is not a number"}},
+      {"columns a value beyond a double", "columns", "0.1 1 1\n0.2 1 1\n0.3 1e999 1\n0.4 1 1\n0.5 1 1\n0.6 1 1\n",
+       {}, {}, {}, {"line 3: I 1e999 overflows a 32-bit real"}},
+      {"columns a value beyond a 32-bit real", "columns", "0.1 1 1\n0.2 1 1e39\n", {}, {}, {},
+       {"line 2: dI 1e+39 overflows a 32-bit real"}},
+      {"columns I of 1e300", "columns", "0.1 1e300 1\n", {}, {}, {}, {"line 1: I 1e+300 overflows"}},
+      {"columns a value below a double reads as 0", "columns", "1e-999 1 1\n0.2 1e-999 1\n", {0.2f}, {0},
+       {1}, {"1 point(s) at Q = 0 dropped"}},
+      {"columns a lone header row of as many numbers", "columns",
+       "sample 7\n0 0 0\n(3E12.4)\n0.1 1 1\n0.2 1 1\n0.3 1 1\n0.4 1 1\n0.5 1 1\n", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f},
+       {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {"line 2, a row of numbers before the data (line 4 on), is taken as a header line"}},
       {"columns four columns: dQ not kept", "columns", "0.1 5 0.5 0.01\n0.2 4 0.4 0.01\n", {0.1f, 0.2f},
        {5, 4}, {0.5f, 0.4f}, {"1 column(s) after dI not kept"}},
-      {"columns negative Q", "columns", "X Y Z\n-1 2 3\n1 2 3\n", {}, {}, {}, {"line 2", "negative"}},
+      {"columns negative Q", "columns", "X Y Z\n-1 2 3\n1 2 3\n", {}, {}, {}, {"line 2: Q is negative (-1)"}},
       {"columns wide table", "columns", "1 2 3 4 5 6 7 8\n1 2 3 4 5 6 7 8\n", {}, {}, {}, {"8 columns"}},
       {"columns no numbers", "columns", "just words\nand more\n", {}, {}, {}, {"no lines of numbers"}},
   };
@@ -307,9 +359,11 @@ TEST(TextFormats, ImportRules) {
     SCOPED_TRACE(c.what);
     const std::string p = s.put("case" + std::to_string(++n), c.bytes);
     std::vector<std::string> notes;
-    Result<std::vector<Curve>> r = std::string(c.format) == "cansas" ? read_cansas(p, &notes)
-                                   : std::string(c.format) == "orso" ? read_orso(p, &notes)
-                                                                     : read_columns(p, &notes);
+    const std::string format = c.format;
+    Result<std::vector<Curve>> r = format == "cansas" ? read_cansas(p, &notes)
+                                   : format == "orso" ? read_orso(p, &notes)
+                                   : format == "pdh"  ? read_pdh(p, &notes)
+                                                      : read_columns(p, &notes);
     std::string said;
     for (const auto& x : notes) said += x + "\n";
     if (c.q.empty()) {
@@ -406,6 +460,59 @@ TEST(TextFormats, XmlEntitiesRefused) {
     EXPECT_EQ(r.error().message.rfind(p + ": ", 0), 0u) << r.error().message;
     EXPECT_NE(r.error().message.find(c.word), std::string::npos) << r.error().message;
     EXPECT_EQ(r.error().message.find("SECRET"), std::string::npos);
+    ::unlink(p.c_str());
+  }
+}
+
+// A pipe, a directory: refused at once, never waited on (the alarm ends a
+// reader that would wait for a writer).
+TEST(TextFormats, OnlyRegularFilesAreRead) {
+  Scratch s;
+  ASSERT_EQ(::mkfifo(s.path("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(s.path("dir").c_str(), 0700), 0);
+  ::alarm(20);
+  for (const auto& f : formats_list())
+    for (auto [name, what] : {std::pair{"pipe", "is a named pipe (FIFO)"}, std::pair{"dir", "is a directory"}}) {
+      auto r = f.read(s.path(name), nullptr);
+      ASSERT_FALSE(r.ok()) << f.name << " " << name;
+      EXPECT_EQ(r.error().message, s.path(name) + ": " + what + ", not a file; refused") << f.name;
+    }
+  ::alarm(0);
+}
+
+// ---- canSAS XML: the parse keeps only what the reader reads ---------------
+
+TEST(TextFormats, XmlPartsNeverReadAreNotKept) {
+  using reducelib::formats::kMostXmlNodes;
+  Scratch s;
+  const std::string rows = row("0.1", "1", "0.1") + row("0.2", "2", "0.2");
+  std::string many_skipped, many_kept;
+  for (size_t k = 0; k < kMostXmlNodes; ++k) many_skipped += "<x a=\"1\">2</x>";
+  for (size_t k = 0; k < kMostXmlNodes / 4; ++k) many_kept += "<term name=\"n\" unit=\"u\">1</term>";
+  struct Case { const char* what; std::string doc; const char* refusal; };
+  const std::vector<Case> cases = {
+      {"a SASnote of more nodes than the tree may hold", "<SASroot><SASentry><SASdata>" + rows +
+           "</SASdata><SASnote>" + many_skipped + "</SASnote></SASentry></SASroot>", nullptr},
+      {"unknown elements of as many nodes, and comments", "<SASroot><!-- c --><other>" + many_skipped +
+           "</other><SASentry><SASdata><junk>" + many_skipped + "</junk>" + rows + "</SASdata></SASentry></SASroot>",
+       nullptr},
+      {"a SASprocess of too many terms", "<SASroot><SASentry><SASdata>" + rows + "</SASdata><SASprocess>" +
+           many_kept + "</SASprocess></SASentry></SASroot>", "XML nodes outside the Idata rows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = s.put("parts.xml", c.doc);
+    auto r = read_cansas(p, nullptr);
+    if (c.refusal) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().message.find(c.refusal), std::string::npos) << r.error().message;
+      EXPECT_EQ(r.error().message.rfind(p + ": ", 0), 0u) << r.error().message;
+    } else {
+      ASSERT_TRUE(r.ok()) << r.error().message;
+      ASSERT_EQ(r->size(), 1u);
+      EXPECT_EQ(r->front().q, (std::vector<float>{0.1f, 0.2f}));
+      EXPECT_EQ(r->front().i, (std::vector<float>{1, 2}));
+    }
     ::unlink(p.c_str());
   }
 }
