@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <regex>
 
 #include "formats/grid.h"
 #include "formats/metadata.h"
@@ -59,7 +60,8 @@ Table table_of(std::string_view text) {
 }
 
 // The column names of the header line that names Qx and Qy, from Qx on:
-// fields apart by blanks or commas outside parentheses, a lone "-" no name.
+// fields apart by blanks or commas outside parentheses, a lone "-" no name,
+// a unit in brackets part of the name before it.
 std::vector<std::string> names_of(const Table& t) {
   for (auto line : t.header) {
     const std::string l = lower(line);
@@ -73,7 +75,11 @@ std::vector<std::string> names_of(const Table& t) {
       depth += c == '(' || c == '[';
       depth -= (c == ')' || c == ']') && depth > 0;
       if (depth == 0 && (c == ' ' || c == '\t' || c == ',')) {
-        if (!cur.empty() && cur != "-") names.push_back(cur);
+        // A unit in brackets belongs to the name before it.
+        if (!cur.empty() && (cur[0] == '(' || cur[0] == '[') && !names.empty())
+          names.back() += " " + cur;
+        else if (!cur.empty() && cur != "-")
+          names.push_back(cur);
         cur.clear();
       } else {
         cur += c;
@@ -82,6 +88,17 @@ std::vector<std::string> names_of(const Table& t) {
     return names;
   }
   return {};
+}
+
+// The unit of Qx the header states in brackets ("Qx (1/nm)", "Qx[1/A]"), or "".
+std::string header_q_unit(const Table& t) {
+  static const std::regex kQx(R"((?:^|[\s|#,;])[Qq][Xx]\s*[(\[]\s*([^)\]]+?)\s*[)\]])");
+  for (auto line : t.header) {
+    const std::string l(line);
+    std::smatch m;
+    if (std::regex_search(l, m, kQx)) return m[1];
+  }
+  return "";
 }
 
 // The column of I's errors (from 0), or none.
@@ -126,12 +143,6 @@ Result<std::vector<Map>> read_columns_map(const std::string& path,
 Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_view q_unit,
                                           std::vector<std::string>* notes) {
   using namespace formats;
-  double qf = 1.0;
-  if (!q_unit.empty()) {
-    auto f = q_unit_factor(q_unit);
-    if (!f) return file_error(path, f.error().message);
-    qf = *f;
-  }
   auto bytes = slurp(path, kMostTextBytes);
   if (!bytes) return bytes.error();
   if (bytes->find('\0') != std::string::npos)
@@ -141,6 +152,15 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
     return file_error(path, "is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and "
                             "it does not have three or four columns whose first two are both "
                             "signed");
+  // The header's unit wins over the one given.
+  const std::string stated = header_q_unit(t);
+  const std::string unit = stated.empty() ? std::string(q_unit) : stated;
+  double qf = 1.0;
+  if (!unit.empty()) {
+    auto f = q_unit_factor(unit);
+    if (!f) return file_error(path, f.error().message);
+    qf = *f;
+  }
   const auto names = names_of(t);
   const size_t n = t.rows.size();
   std::vector<std::string> found;
@@ -180,8 +200,12 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
     m.data[k] = static_cast<float>(r[2]);
     if (ecol) m.errors[k] = static_cast<float>(r[*ecol]);
   }
-  if (q_unit.empty())
+  if (unit.empty())
     found.push_back(path + ": Qx, Qy taken as 1/A (the file states no unit; --q-unit states one)");
+  else if (!stated.empty() && !q_unit.empty() && q_unit_factor(q_unit).ok() &&
+           *q_unit_factor(q_unit) != qf)
+    found.push_back(path + ": the header states Q in \"" + stated + "\"; taken so, not as the " +
+                    std::string(q_unit) + " given");
   if (!ecol)
     found.push_back(path + ": no column of I's errors; the map has no errors");
   if (const size_t kept = ecol ? 4 : 3; t.columns > kept)

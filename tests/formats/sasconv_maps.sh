@@ -66,7 +66,7 @@ onedee|1|-|holds 1-D data; only 2-D data become a map (a 1-D entry becomes a cur
 CASES
 
 # --- a 2-D table, its Q in 1/A or, with --q-unit, in 1/nm: the same map ------
-mkdir -p tables/a tables/n
+mkdir -p tables/a tables/n tables/s
 for unit in A nm; do
   f=10; [ $unit = A ] && f=1
   { echo "Data columns Qx - Qy - I(Qx,Qy) - err(I)"
@@ -80,6 +80,10 @@ check_eq "the unit taken said" "tables/A.txt: Qx, Qy taken as 1/A (the file stat
 check_eq "table in 1/nm, --q-unit 1/nm" "0|tables/n/t000003.001" \
   "$(status "$S" --to map --run 3 --q-unit 1/nm --output tables/n tables/nm.txt)|$(cat out.txt)"
 check_eq "the same map" "" "$(diff <(sed 5d tables/a/t000003.001) <(sed 5d tables/n/t000003.001))"
+sed '1s/.*/Data columns Qx (1\/nm) - Qy (1\/nm) - I(Qx,Qy) - err(I)/' tables/nm.txt > tables/stated.txt
+check_eq "table stating 1/nm" "0|tables/s/t000003.001|" \
+  "$(status "$S" --to map --run 3 --output tables/s tables/stated.txt)|$(cat out.txt)|$(notes | grep -o 'taken as 1/A')"
+check_eq "the same map again" "" "$(diff <(sed 5d tables/a/t000003.001) <(sed 5d tables/s/t000003.001))"
 check_eq "--q-unit is for imports" "2|sasconv: --q-unit is for --to curve or map" \
   "$(status "$S" --to nxcansas --q-unit 1/nm tables/A.txt)|$(head -1 err.txt)"
 
