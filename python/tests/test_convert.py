@@ -127,3 +127,27 @@ def test_a_foreign_intensity_unit_travels_to_the_export(tmp_path, unit, stated):
     out = reducelib.convert(curve, to="nxcansas")[0]
     with h5py.File(out) as f:
         assert f["sasentry01/sasdata01/I"].attrs["units"] == stated
+
+
+@needs
+def test_what_a_curve_cannot_hold_is_said(tmp_path):
+    # A foreign file's Q resolution has no place in a suite curve: a note.
+    h5py = pytest.importorskip("h5py")
+    src = tmp_path / "foreign.h5"
+    with h5py.File(src, "w") as f:
+        e = f.create_group("entry")
+        e.attrs["canSAS_class"] = "SASentry"
+        e["run"] = "5"
+        d = e.create_group("data")
+        d.attrs.update({"canSAS_class": "SASdata", "signal": "I", "I_axes": "Q"})
+        q = np.linspace(0.01, 0.1, 5)
+        d["Q"] = q
+        d["Q"].attrs.update({"units": "1/angstrom", "resolutions": "Qdev"})
+        d["I"] = 1 / q
+        d["I"].attrs["units"] = "1/cm"
+        d["Idev"] = 0.1 / q
+        d["Qdev"] = q / 10
+    notes = []
+    (tmp_path / "in").mkdir()
+    reducelib.convert(src, to="curve", output=tmp_path / "in", notes=notes)
+    assert any("Q resolution (Qdev) not kept" in n for n in notes), notes
