@@ -415,6 +415,11 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
         if (!rows.kept.empty() && !ours)
           notes->push_back(where + ": I in \"" + rows.kept.front() + "\", kept as it is");
       }
+      // A foreign file's intensity unit travels with the curve, for an
+      // export to state it again.
+      if (!ours && !rows.units_seen.empty() && c.extra_lines.size() < 10)
+        if (auto line = intensity_line(intensity_unit(rows.units_seen)))
+          c.extra_lines.push_back(*line);
       if (c.q.empty() && !ours) {
         if (notes) notes->push_back(where + ": no point: no curve");
         continue;

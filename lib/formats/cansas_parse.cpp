@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "formats/publish.h"
+#include "formats/units.h"
 
 namespace reducelib::formats {
 
@@ -68,14 +69,16 @@ const KeptPaths& kept_paths() {
 class Units {
  public:
   Result<double> q(const std::string& u) {
-    return get(q_, u, [](const std::string& s) { return q_to_inverse_angstrom(s.empty() ? "1/A" : s); });
+    // The schema requires a unit; a row without one is taken as 1/A (the
+    // reader's note says so).
+    return get(q_, u, [](const std::string& s) { return q_unit_factor(s.empty() ? "1/A" : s); });
   }
   Result<double> i(const std::string& u, std::vector<std::string>& kept) {
     return get(i_, u, [&](const std::string& s) {
-      std::string k;
-      auto f = intensity_factor(s, &k);
-      if (f && !k.empty()) kept.push_back(k);
-      return f;
+      const IntensityUnit iu = intensity_unit(s);
+      if (iu.kind != IntensityKind::Absolute)
+        kept.push_back(iu.text.empty() ? std::string("no unit stated") : iu.text);
+      return Result<double>(iu.factor);
     });
   }
 
@@ -187,6 +190,7 @@ void finish_row(State& st, size_t number) {
   }
   auto qf = st.units.q(st.cells[0].unit);
   if (!qf) return fail(qf.error().message);
+  if (s.points.q.empty()) s.units_seen = st.cells[1].unit;
   auto fi = st.units.i(st.cells[1].unit, s.kept);
   if (!fi) return fail(fi.error().message);
   double di = 0.0;

@@ -24,6 +24,7 @@ struct IdataRows {
   size_t rows = 0;  // Idata rows met
   size_t without_idev = 0;
   std::vector<std::string> kept;  // intensity units kept as they are
+  std::string units_seen;         // the unit of the first row's I
   size_t bad_row = 0;             // the first row that is wrong (0: none) and why
   std::string problem;
 };

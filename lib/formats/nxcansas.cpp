@@ -840,6 +840,17 @@ Result<Curve> read_data(hid_t data, const std::string& where, bool foreign,
   } else {
     notes.push_back(where + ": no uncertainties (" + ename + "); written as 0");
   }
+  // What a suite curve has no place for, said (our own exports carry a
+  // Q resolution that their descriptors give again).
+  if (foreign) {
+    std::string res = read_attr_text(dq.get(), "resolutions").value_or("");
+    for (const char* n : {"Qdev", "dQw", "dQl"})
+      if (res.find(n) == std::string::npos && kind_of(data, n) == H5O_TYPE_DATASET)
+        res += (res.empty() ? "" : ",") + std::string(n);
+    if (!res.empty())
+      notes.push_back(where + ": Q resolution (" + res + ") not kept: a suite curve has no place "
+                              "for it");
+  }
   // The one rule of every importer for the points (text.h).
   for (double& q : *qv) q *= qf;
   for (double& i : *iv) i *= ifac;

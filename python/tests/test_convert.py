@@ -155,3 +155,45 @@ def test_column_import_loses_no_point(tmp_path, text, refusal):
         reducelib.convert(src, to="curve", output=tmp_path / "out", run=7)
     assert refusal in str(e.value)
     assert os.listdir(tmp_path / "out") == []
+
+
+@needs
+@pytest.mark.parametrize("unit,stated", [("1/cm", "1/cm"), ("1/m", "1/cm"), ("counts", "arbitrary")])
+def test_a_foreign_intensity_unit_travels_to_the_export(tmp_path, unit, stated):
+    # A file's own unit comes in with its curve and is stated again by an
+    # export (converted, or "arbitrary" where NXcanSAS has no name for it).
+    h5py = pytest.importorskip("h5py")
+    rows = "".join('<Idata><Q unit="1/A">%g</Q><I unit="%s">%g</I><Idev unit="%s">0.1</Idev></Idata>'
+                   % (0.01 * k, unit, 10.0 / k, unit) for k in range(1, 6))
+    src = tmp_path / "foreign.xml"
+    src.write_text('<?xml version="1.0"?><SASroot version="1.1" xmlns="urn:cansas1d:1.1">'
+                   '<SASentry><Title>t</Title><Run>12</Run><SASdata>%s</SASdata></SASentry></SASroot>' % rows)
+    (tmp_path / "in").mkdir()
+    curve = reducelib.convert(src, to="curve", output=tmp_path / "in")[0]
+    out = reducelib.convert(curve, to="nxcansas")[0]
+    with h5py.File(out) as f:
+        assert f["sasentry01/sasdata01/I"].attrs["units"] == stated
+
+
+@needs
+def test_what_a_curve_cannot_hold_is_said(tmp_path):
+    # A foreign file's Q resolution has no place in a suite curve: a note.
+    h5py = pytest.importorskip("h5py")
+    src = tmp_path / "foreign.h5"
+    with h5py.File(src, "w") as f:
+        e = f.create_group("entry")
+        e.attrs["canSAS_class"] = "SASentry"
+        e["run"] = "5"
+        d = e.create_group("data")
+        d.attrs.update({"canSAS_class": "SASdata", "signal": "I", "I_axes": "Q"})
+        q = np.linspace(0.01, 0.1, 5)
+        d["Q"] = q
+        d["Q"].attrs.update({"units": "1/angstrom", "resolutions": "Qdev"})
+        d["I"] = 1 / q
+        d["I"].attrs["units"] = "1/cm"
+        d["Idev"] = 0.1 / q
+        d["Qdev"] = q / 10
+    notes = []
+    (tmp_path / "in").mkdir()
+    reducelib.convert(src, to="curve", output=tmp_path / "in", notes=notes)
+    assert any("Q resolution (Qdev) not kept" in n for n in notes), notes
