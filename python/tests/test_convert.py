@@ -18,6 +18,16 @@ def test_convert_is_there_exactly_when_built_with_it():
 needs = pytest.mark.skipif(not HAVE, reason="the library has no converter in this build")
 
 
+def foreign_data(f, run, axes):
+    """The data group of a one-entry NXcanSAS file of another facility's kind (h5py)."""
+    e = f.create_group("entry")
+    e.attrs["canSAS_class"] = "SASentry"
+    e["run"] = run
+    d = e.create_group("data")
+    d.attrs.update({"canSAS_class": "SASdata", "signal": "I", "I_axes": axes})
+    return d
+
+
 @needs
 def test_curve_to_nxcansas_and_back(tmp_path):
     h5py = pytest.importorskip("h5py")
@@ -102,11 +112,7 @@ def test_foreign_grid_comes_in_as_rows_and_columns(tmp_path):
     i = np.add.outer(100.0 * np.arange(5), np.arange(7.0))
     path = tmp_path / "grid.h5"
     with h5py.File(path, "w") as f:
-        e = f.create_group("entry")
-        e.attrs["canSAS_class"] = "SASentry"
-        e["run"] = "59"
-        d = e.create_group("data")
-        d.attrs.update({"canSAS_class": "SASdata", "signal": "I", "I_axes": "Q,Q"})
+        d = foreign_data(f, "59", "Q,Q")
         for n, v in (("I", i), ("Idev", np.sqrt(i + 1)), ("Qx", qx), ("Qy", qy)):
             d[n] = v
     notes = []
@@ -181,11 +187,7 @@ def test_what_a_curve_cannot_hold_is_said(tmp_path):
     h5py = pytest.importorskip("h5py")
     src = tmp_path / "foreign.h5"
     with h5py.File(src, "w") as f:
-        e = f.create_group("entry")
-        e.attrs["canSAS_class"] = "SASentry"
-        e["run"] = "5"
-        d = e.create_group("data")
-        d.attrs.update({"canSAS_class": "SASdata", "signal": "I", "I_axes": "Q"})
+        d = foreign_data(f, "5", "Q")
         q = np.linspace(0.01, 0.1, 5)
         d["Q"] = q
         d["Q"].attrs.update({"units": "1/angstrom", "resolutions": "Qdev"})
