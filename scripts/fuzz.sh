@@ -30,6 +30,7 @@ export REDUCELIB_WORKER="$build/lib/formats/worker/reducelib-worker"
 export RL_FUZZ_LIBHDF5="$build/libhdf5-findings"
 mkdir -p "$RL_FUZZ_LIBHDF5"
 names=()
+pids=()
 rm -f "$build"/fuzz_*.rc
 for t in "$build"/fuzz/fuzz_*; do
   name=$(basename "$t")
@@ -39,11 +40,18 @@ for t in "$build"/fuzz/fuzz_*; do
   start="$root/fuzz/corpus/$name"
   [ -d "$start" ] || start=""
   # -close_fd_mask=1: the readers' messages on unit 6 stay out of the log.
-  ( "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -close_fd_mask=1 -artifact_prefix="$build/$name-" "$work" $start \
-      > "$build/$name.log" 2>&1; echo $? > "$build/$name.rc" ) &
+  # The script itself waits for each target and keeps its status, whatever
+  # became of the target (a status written by a subshell went missing).
+  "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -close_fd_mask=1 -artifact_prefix="$build/$name-" "$work" $start \
+    > "$build/$name.log" 2>&1 &
+  pids+=($!)
 done
-wait
+for k in "${!pids[@]}"; do
+  rc=0
+  wait "${pids[$k]}" || rc=$?
+  echo $rc > "$build/${names[$k]}.rc"
+done
 
 status=0
 for name in "${names[@]}"; do

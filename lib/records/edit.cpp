@@ -414,9 +414,16 @@ bool to_float(const char* first, const char* last, float& v) {
     }
   }
   lead = intd > 0 ? intd : -fracz;
+  // The exponent, within [first, last) (the text need not end in a NUL),
+  // held to a size where lead + ex cannot wrap.
   long ex = 0;
-  if (q < last) ex = std::strtol(q + 1, nullptr, 10);
-  ex = std::clamp(ex, -1000000000L, 1000000000L);  // strtol saturates; lead + ex must not wrap
+  if (q < last) {
+    const char* e = q + 1;
+    const bool eneg = e < last && *e == '-';
+    if (e < last && (*e == '-' || *e == '+')) ++e;
+    for (; e < last && *e >= '0' && *e <= '9'; ++e) ex = std::min(ex * 10 + (*e - '0'), 1000000000L);
+    if (eneg) ex = -ex;
+  }
   bool big = seen_nz && lead + ex > 0;
   v = big ? HUGE_VALF : 0.0f;
   if (neg) v = -v;

@@ -525,7 +525,7 @@ int write_plan(const Plan& p, std::span<const Out> items, std::string& out) {
   for (;;) {
     const Cell* c = p.cells.data() + pass->first;
     for (const Cell* const end = c + pass->count; c != end; ++c) {
-      std::memcpy(buf + len, bytes + c->at, c->len);
+      if (c->len) std::memcpy(buf + len, bytes + c->at, c->len);
       len += c->len;
       if (!cur.more()) {
         out.append(buf, len);
@@ -558,7 +558,7 @@ int write_plan(const Plan& p, std::span<const Out> items, std::string& out) {
       }
       len += c->gap + static_cast<size_t>(n);
     }
-    std::memcpy(buf + len, bytes + pass->tail_at, pass->tail_len);
+    if (pass->tail_len) std::memcpy(buf + len, bytes + pass->tail_at, pass->tail_len);
     len += pass->tail_len;
     out.append(buf, len);
     if (!cur.more()) {

@@ -163,6 +163,8 @@ TEST(List, TheDialogueLines) {
       {tail("2*3.5 1d1 -.5E-1", "  20*0."), rec::kOk, {3.5f, 3.5f, 10, -0.05f, 0, 0}},
       {tail("2* 7", "  20*0."), rec::kOk, {9, 9, 7, 0, 0, 0}},
       {tail("abc", " 0,0,0,0,0,0 /"), rec::kError, {}},
+      // An exponent of many digits (past the field's text: read within it).
+      {tail("-5-" + std::string(70, '3'), "  20*0."), rec::kOk, {0, 0, 0, 0, 0, 0}},
       {"1 2", rec::kEnd, {}},
   };
   for (auto& c : cases) {
