@@ -42,6 +42,16 @@ bool options_of(const std::string& bytes, ConvertOptions& o) {
 
 }  // namespace
 
+// The answer of a job that needs the converter's options.
+template <class T, class F>
+std::string with_options(const std::string& path, const std::string& options, F job) {
+  std::vector<std::string> notes;
+  ConvertOptions o;
+  Result<T> r = file_error(path, "the converter's options did not arrive");
+  if (options_of(options, o)) r = job(o, notes);
+  return encode(r, notes);
+}
+
 std::string run_job(Job job, const std::string& path, const std::string& options) {
   std::vector<std::string> notes;
   switch (job) {
@@ -49,28 +59,22 @@ std::string run_job(Job job, const std::string& path, const std::string& options
       auto r = read_nxcansas_here(path, &notes);
       return encode(r, notes);
     }
-    case Job::ImportCurves: {
-      ConvertOptions o;
-      Result<std::vector<Curve>> r = file_error(path, "the converter's options did not arrive");
-      if (options_of(options, o)) r = import_curves(path, o, notes);
-      return encode(r, notes);
-    }
     case Job::NxcansasMaps: {
       auto r = read_nxcansas_maps_here(path, &notes);
       return encode(r, notes);
     }
-    case Job::ImportMaps: {
-      ConvertOptions o;
-      Result<std::vector<Map>> r = file_error(path, "the converter's options did not arrive");
-      if (options_of(options, o)) r = import_maps(path, o, notes);
-      return encode(r, notes);
-    }
-    case Job::Export: {
-      ConvertOptions o;
-      Result<std::vector<std::string>> r = file_error(path, "the converter's options did not arrive");
-      if (options_of(options, o)) r = convert(path, o, &notes);
-      return encode(r, notes);
-    }
+    case Job::ImportCurves:
+      return with_options<std::vector<Curve>>(path, options, [&](auto& o, auto& n) {
+        return import_curves(path, o, n);
+      });
+    case Job::ImportMaps:
+      return with_options<std::vector<Map>>(path, options, [&](auto& o, auto& n) {
+        return import_maps(path, o, n);
+      });
+    case Job::Export:
+      return with_options<std::vector<std::string>>(path, options, [&](auto& o, auto& n) {
+        return convert(path, o, &n);
+      });
   }
   Result<std::vector<Curve>> r = file_error(path, "a worker was asked for an unknown job");
   return encode(r, notes);
