@@ -81,6 +81,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   args.push_back(nullptr);
   *argc = static_cast<int>(args.size()) - 1;
   *argv = args.data();
+  // The workers (instrumented like this target) stop at a third less memory
+  // than this process may use: an input on which libhdf5 takes gigabytes
+  // is its finding, kept apart, and never read here (where libFuzzer's
+  // memory limit would count it against our code). Read by the sanitizer
+  // runtime of each worker as it starts; this process has read its own.
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  ::setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "hard_rss_limit_mb=1200").c_str(), 1);
   const char* d = std::getenv("RL_FUZZ_LIBHDF5");
   const std::string dir = d && *d ? d : "libhdf5-findings";
   ::mkdir(dir.c_str(), 0777);
