@@ -94,7 +94,7 @@ def load_definition(path):
     if root.tag.split("}")[-1] != "definition" or root.get("name") != "NXcanSAS":
         raise ValueError(f"{path}: not the NXcanSAS application definition")
     d = Spec(root)
-    index = {}  # canSAS class -> (spec, label of the parent)
+    index = {}  # canSAS class -> (defn, label of the parent)
 
     def walk(s, parent):
         for g in s.groups:
@@ -343,16 +343,16 @@ class Checker:
                                         text(f[default].attrs.get("NX_class")) == "NXentry"):
             self.find("/", f"@default \"{default}\" names no NXentry group")
 
-    def group(self, g, spec, path):
-        self.attributes(g, spec.attributes, path)
+    def group(self, g, defn, path):
+        self.attributes(g, defn.attributes, path)
         nx = text(g.attrs.get("NX_class"))
-        if nx != spec.type:
-            self.find(path, f"@NX_class is {shown(nx)}; the definition's {spec.label()} is {spec.type}")
+        if nx != defn.type:
+            self.find(path, f"@NX_class is {shown(nx)}; the definition's {defn.label()} is {defn.type}")
         # Fields.
-        for fs in spec.fields:
+        for fs in defn.fields:
             names = [n for n in g if fs.matches_name(n) and not isinstance(g[n], h5py.Group)]
             if not names and fs.required:
-                self.find(path, f"field {fs.name} is missing (required in {spec.label()})")
+                self.find(path, f"field {fs.name} is missing (required in {defn.label()})")
             for n in names:
                 self.field(g[n], fs, f"{path}/{n}".replace("//", "/"))
         # Every other numeric field carries units (the definition's words on
@@ -360,7 +360,7 @@ class Checker:
         for n in g:
             d = g[n]
             if (isinstance(d, h5py.Dataset) and d.dtype.kind == "f" and n not in ("Qx", "Qy", "Qz") and
-                    not any(fs.matches_name(n) for fs in spec.fields)):
+                    not any(fs.matches_name(n) for fs in defn.fields)):
                 unit = text(d.attrs.get("units")) if "units" in d.attrs else None
                 p = f"{path}/{n}".replace("//", "/")
                 if unit is None:
@@ -368,22 +368,22 @@ class Checker:
                 elif parse_unit(unit) is None:
                     self.find(p, f"@units \"{unit}\" is not a unit (UDUNITS)")
         # Groups.
-        matched = {id(s): [] for s in spec.groups}
+        matched = {id(s): [] for s in defn.groups}
         for n in g:
             child = g[n]
             if not isinstance(child, h5py.Group):
                 continue
             cpath = f"{path}/{n}".replace("//", "/")
-            s = self.match(child, spec, cpath)
+            s = self.match(child, defn, cpath)
             if s is not None:
                 matched[id(s)].append(child)
                 self.group(child, s, cpath)
-        for s in spec.groups:
+        for s in defn.groups:
             if s.required and not matched[id(s)]:
-                self.find(path, f"no {s.label()} group ({s.type}): required in {spec.label()}")
-        if spec.cansas_class == "SASentry":
+                self.find(path, f"no {s.label()} group ({s.type}): required in {defn.label()}")
+        if defn.cansas_class == "SASentry":
             self.entry(g, path)
-        if spec.cansas_class == "SASdata":
+        if defn.cansas_class == "SASdata":
             self.sasdata(g, path)
 
     def match(self, g, parent, path):
@@ -406,17 +406,17 @@ class Checker:
         same = [s for s in parent.groups if s.type == nx]
         return same[0] if len(same) >= 1 else None
 
-    def field(self, d, spec, path):
+    def field(self, d, defn, path):
         v = d[()]
-        p = type_problem(spec.type, v, d.dtype)
+        p = type_problem(defn.type, v, d.dtype)
         if p:
             self.find(path, p)
-        elif spec.enumeration is not None:
+        elif defn.enumeration is not None:
             t = texts(v)
-            if t is None or any(x not in spec.enumeration for x in t):
-                self.find(path, f"is {shown(v)}, not one of {spec.enumeration}")
-        units_spec = spec.attribute("units")
-        self.attributes(d, spec.attributes, path, skip=("units",))
+            if t is None or any(x not in defn.enumeration for x in t):
+                self.find(path, f"is {shown(v)}, not one of {defn.enumeration}")
+        units_spec = defn.attribute("units")
+        self.attributes(d, defn.attributes, path, skip=("units",))
         unit = text(d.attrs.get("units")) if "units" in d.attrs else None
         if units_spec is not None and units_spec.enumeration is not None:
             if unit is None:
@@ -425,18 +425,18 @@ class Checker:
             elif unit not in units_spec.enumeration:
                 self.find(path, f"@units \"{unit}\" is not one of {units_spec.enumeration}")
             return
-        if spec.units is None:
+        if defn.units is None:
             return
-        want = CATEGORIES.get(spec.units)
+        want = CATEGORIES.get(defn.units)
         if unit is None:
-            if spec.units != "NX_DIMENSIONLESS":
-                self.find(path, f"attribute @units is missing (a numeric field of {spec.units})")
+            if defn.units != "NX_DIMENSIONLESS":
+                self.find(path, f"attribute @units is missing (a numeric field of {defn.units})")
             return
         got = parse_unit(unit)
         if got is None:
             self.find(path, f"@units \"{unit}\" is not a unit (UDUNITS)")
         elif want is not None and got != want:
-            self.find(path, f"@units \"{unit}\" is {describe(got)}, not {spec.units} ({describe(want)})")
+            self.find(path, f"@units \"{unit}\" is {describe(got)}, not {defn.units} ({describe(want)})")
 
     def entry(self, g, path):
         default = text(g.attrs.get("default"))
