@@ -202,10 +202,8 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::vector<std
 Result<std::vector<Curve>> read_columns(const std::string& path, std::string_view q_unit,
                                         std::vector<std::string>* notes) {
   using namespace formats;
-  auto bytes = slurp(path, kMostTextBytes);
+  auto bytes = column_text(path);
   if (!bytes) return bytes.error();
-  if (bytes->find('\0') != std::string::npos)
-    return file_error(path, "holds NUL bytes: not a text file of columns");
   const auto lines = text_lines(without_bom(*bytes));
 
   // Our own header: "# term" and "# note" lines.

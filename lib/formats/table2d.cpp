@@ -143,10 +143,8 @@ Result<std::vector<Map>> read_columns_map(const std::string& path,
 Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_view q_unit,
                                           std::vector<std::string>* notes) {
   using namespace formats;
-  auto bytes = slurp(path, kMostTextBytes);
+  auto bytes = column_text(path);
   if (!bytes) return bytes.error();
-  if (bytes->find('\0') != std::string::npos)
-    return file_error(path, "holds NUL bytes: not a text file of columns");
   const Table t = table_of(*bytes);
   if (!is_2d_table(*bytes))
     return file_error(path, "is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and "

@@ -216,4 +216,12 @@ std::optional<std::string> bytes_of(std::string_view u) {
   return out;
 }
 
+Result<std::string> column_text(const std::string& path) {
+  auto bytes = slurp(path, kMostTextBytes);
+  if (!bytes) return bytes.error();
+  if (bytes->find('\0') != std::string::npos)
+    return file_error(path, "holds NUL bytes: not a text file of columns");
+  return bytes;
+}
+
 }  // namespace reducelib::formats

@@ -23,6 +23,10 @@ bool is_columns(std::string_view head);  // text with a line of 2 to 7 numbers
 // Text files are read whole; one larger than this is refused.
 inline constexpr size_t kMostTextBytes = size_t{1} << 30;
 
+// The whole text of a column file (curve or 2-D table): refused when it
+// holds NUL bytes, as no text file of columns does.
+Result<std::string> column_text(const std::string& path);
+
 // A canSAS XML file's tree holds, outside the Idata rows, at most this many
 // nodes (elements, attributes, pieces of text) of the parts the reader
 // reads; a file with more is refused.
