@@ -302,6 +302,15 @@ std::vector<Descriptor> from_places(const PlaceValues& v, bool reflectometry,
   return d;
 }
 
+std::optional<std::string> not_kept_note(const std::string& where, std::string_view what,
+                                         bool map, const std::vector<std::string>& names) {
+  if (names.empty()) return std::nullopt;
+  std::string n = where + ": " + std::string(what) + " without a place in a suite " +
+                  (map ? "map" : "curve") + ", not kept: ";
+  for (size_t k = 0; k < names.size(); ++k) n += (k ? ", " : "") + names[k];
+  return n;
+}
+
 Result<double> q_to_inverse_angstrom(std::string_view unit) {
   const auto u = strip(unit);
   if (one_of(u, {"1/A", "1/angstrom", "1/Angstrom", "1/Å", "A^-1", "A^{-1}", "Å^-1",

@@ -131,6 +131,13 @@ struct PlaceValues {
 std::vector<Descriptor> from_places(const PlaceValues& v, bool reflectometry,
                                     const std::vector<std::string>& names);
 
+// The one note for what a foreign file holds without a place among the
+// descriptors: "<where>: <what> without a place in a suite curve (map),
+// not kept: a, b, c" (what: "header values", "sample and instrument
+// items"). Nothing when names is empty.
+std::optional<std::string> not_kept_note(const std::string& where, std::string_view what,
+                                         bool map, const std::vector<std::string>& names);
+
 // ---- Units ---------------------------------------------------------------
 
 // Factor that takes a Q value in `unit` to 1/A ("1/A", "1/angstrom", "A^-1",

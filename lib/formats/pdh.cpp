@@ -249,7 +249,7 @@ std::string value(const Item& i, const char* key) {
 // Temperature (21), Concentration (8). Each other one is named in a note.
 void take_parameters(const Footer& f, std::vector<Descriptor>& d, const std::string& path,
                      std::vector<std::string>* notes) {
-  std::string not_kept;
+  std::vector<std::string> not_kept;
   for (const auto& p : f.parameters) {
     const std::string unit = value(p, "unit");
     const std::string text = value(p, "value");
@@ -274,7 +274,7 @@ void take_parameters(const Footer& f, std::vector<Descriptor>& d, const std::str
       if (number && x != 0.0 && notes && !unit.empty())
         notes->push_back(path + ": concentration " + text + " kept without its unit \"" + unit + "\"");
     } else {
-      not_kept += (not_kept.empty() ? "" : ", ") + p.key;
+      not_kept.push_back(p.key);
       continue;
     }
     if (number && x == 0.0) continue;  // not set, as in a suite curve
@@ -286,8 +286,8 @@ void take_parameters(const Footer& f, std::vector<Descriptor>& d, const std::str
       d[entry - 1].value = static_cast<float>(*v);
     }
   }
-  if (!not_kept.empty() && notes)
-    notes->push_back(path + ": header values without a place in a suite curve, not kept: " + not_kept);
+  if (auto n = not_kept_note(path, "header values", false, not_kept); n && notes)
+    notes->push_back(*n);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <regex>
 
 #include "formats/grid.h"
 #include "formats/metadata.h"
+#include "formats/table_header.h"
 #include "formats/text.h"
 #include "formats/units.h"
 #include "reducelib/formats.hpp"
@@ -183,6 +185,11 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
   m.ny = static_cast<int32_t>(along_y ? fast : n / fast);
   if (along_y) found.push_back(path + ": lines run along Qy; cells taken column by column");
   const auto ecol = error_column(names, t.columns);
+  // A Qz column: the file's Qx, Qy are the components of Q in the detector
+  // plane, a map's those of |Q| along the cell's direction on it.
+  std::optional<size_t> qz;
+  for (size_t k = 2; k < names.size() && k < t.columns; ++k)
+    if (lower(names[k]).rfind("qz", 0) == 0) qz = k;
   QGrid g;
   g.nx = m.nx;
   g.ny = m.ny;
@@ -195,6 +202,11 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
     const auto& r = t.rows[along_y ? x * m.ny + y : k];
     g.qx[k] = r[0] * qf;
     g.qy[k] = r[1] * qf;
+    if (const double in_plane = std::hypot(r[0], r[1]); qz && in_plane > 0) {
+      const double to_modulus = std::hypot(in_plane, r[*qz]) / in_plane;
+      g.qx[k] *= to_modulus;
+      g.qy[k] *= to_modulus;
+    }
     m.data[k] = static_cast<float>(r[2]);
     if (ecol) m.errors[k] = static_cast<float>(r[*ecol]);
   }
@@ -206,12 +218,39 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
                     std::string(q_unit) + " given");
   if (!ecol)
     found.push_back(path + ": no column of I's errors; the map has no errors");
-  if (const size_t kept = ecol ? 4 : 3; t.columns > kept)
+  if (qz)
+    found.push_back(path + ": " + names[*qz] + " (column " + std::to_string(*qz + 1) +
+                    ") taken into each cell's Q: the file's Qx, Qy lie in the detector plane");
+  if (const size_t kept = (ecol ? 4 : 3) + (qz ? 1 : 0); t.columns > kept)
     found.push_back(path + ": " + std::to_string(t.columns - kept) +
                     " other column(s) not kept (a map holds I and its errors)");
   m.run = 0;  // a foreign file names no run
   m.descriptors = from_places(PlaceValues{}, false, map_names());
+  // The geometry, title and sample of a header above the table.
+  const auto all = text_lines(*bytes);
+  const TableHeader h = read_table_header(
+      {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), t.first_line - 1))},
+      path, found);
+  for (const auto& [entry, value] : h.values) m.descriptors[entry - 1].value = value;
+  m.title = h.title;
+  if (m.title.size() > 50) {
+    found.push_back(path + ": title cut to 50 characters");
+    m.title.resize(50);
+  }
+  if (auto n = not_kept_note(path, "header values", true, h.not_kept)) found.push_back(*n);
   if (auto r = place_geometry(m, g, path, found); !r) return Error{path, "", r.error().message};
+  if (h.centre_pixels) {
+    // The header's centre counts pixels from 1 at the first one's centre.
+    auto d = [&](int e) { return static_cast<double>(descriptor(m.descriptors, e)); };
+    const double x = 10 * d(2) / d(18) + 0.5, y = 10 * d(3) / d(19) + 0.5;
+    const auto [bx, by] = *h.centre_pixels;
+    char b[200];
+    std::snprintf(b, sizeof b,
+                  ": the header's beam centre BCENT (%.6g, %.6g pixels) is not where its Qx, Qy "
+                  "put the beam (%.4f, %.4f); the one of Qx, Qy kept",
+                  bx, by, x, y);
+    if (!(std::fabs(x - bx) <= 0.01 && std::fabs(y - by) <= 0.01)) found.push_back(path + b);
+  }
   if (notes) notes->insert(notes->end(), found.begin(), found.end());
   return std::vector<Map>{std::move(m)};
 }

@@ -1,0 +1,223 @@
+// The header above a 2-D table (table_header.h): its names paired with
+// their values in order, the descriptors of those with a place.
+#include "formats/table_header.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include "formats/metadata.h"
+#include "formats/text.h"
+
+namespace reducelib::formats {
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// The names with a descriptor: its entries (a second for an aperture's
+// height), the unit of such headers when a line states none, the
+// descriptor's unit ("" a number without one) and a factor.
+struct Key {
+  std::string_view name;
+  int entry, entry2;
+  const char* usual;
+  const char* unit;
+  double factor;
+};
+
+constexpr Key kKeys[] = {
+    {"LAMBDA", 6, 0, "A", "A", 1},         {"DET_DIST", 5, 0, "m", "m", 1},
+    {"DET DIST", 5, 0, "m", "m", 1},       {"A1A2DIST", 7, 0, "m", "m", 1},
+    {"THICK", 23, 0, "cm", "mm", 1},       {"TRANS", 22, 0, "", "", 1},
+    // Aperture diameters: the width and height of the source and sample
+    // apertures.
+    {"A1", 14, 15, "mm", "mm", 1},         {"A2", 16, 17, "mm", "mm", 1},
+    // The relative FWHM of the wavelength, in % in the descriptor.
+    {"DL/L", 13, 0, "", "", 100},
+    {"MON CNT", 10, 0, "", "", 1},
+};
+// A map file holds its parameters as F10.4.
+constexpr double kMostParameter = 99999.9999;
+constexpr std::string_view kCentre = "BCENT";
+
+const Key* key_of(std::string_view name) {
+  for (const auto& k : kKeys)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// One name of a line of names: its unit in brackets, or the count of the
+// values it names ("BCENT(X,Y)": two).
+struct Slot {
+  std::string name, unit;
+  size_t values = 1;
+};
+
+std::vector<Slot> slots_of(std::string_view line) {
+  // Names of two words in these headers.
+  static constexpr std::string_view kTwoWords[] = {"MON CNT", "DET ANG", "DET DIST", "DET OFF"};
+  std::vector<Slot> out;
+  size_t k = 0;
+  while (k < line.size()) {
+    if (blank(line[k])) {
+      ++k;
+      continue;
+    }
+    if (line[k] == '(') {
+      const size_t e = line.find(')', k);
+      if (e == npos || out.empty() || !out.back().unit.empty()) return {};
+      std::string inside(line.substr(k + 1, e - k - 1));
+      if (inside.find(',') != std::string::npos)
+        out.back().values = 1 + std::count(inside.begin(), inside.end(), ',');
+      else
+        out.back().unit = inside;
+      k = e + 1;
+      continue;
+    }
+    Slot s;
+    for (auto w : kTwoWords)
+      if (line.substr(k, w.size()) == w &&
+          (k + w.size() == line.size() || blank(line[k + w.size()]) || line[k + w.size()] == '('))
+        s.name = w;
+    if (s.name.empty()) {
+      size_t e = k;
+      while (e < line.size() && !blank(line[e]) && line[e] != '(') ++e;
+      s.name = line.substr(k, e - k);
+    }
+    k += s.name.size();
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  for (size_t k = 0; k < line.size();) {
+    while (k < line.size() && blank(line[k])) ++k;
+    size_t e = k;
+    while (e < line.size() && !blank(line[e])) ++e;
+    if (e > k) out.push_back(line.substr(k, e - k));
+    k = e;
+  }
+  return out;
+}
+
+std::string trimmed(std::string_view s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == npos) return {};
+  return std::string(s.substr(a, s.find_last_not_of(" \t\r") - a + 1));
+}
+
+// "KEY: text" parts of a line: at its start or after two blanks.
+std::vector<std::pair<std::string, std::string>> keyed(std::string_view line) {
+  static const std::regex kKey(R"((?:^|\s{2,})([A-Z][A-Za-z0-9 ()/-]*?):(?=\s|$))");
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string l(line);
+  size_t value_from = 0;
+  for (std::sregex_iterator it(l.begin(), l.end(), kKey), end; it != end; ++it) {
+    if (!out.empty()) out.back().second = trimmed(std::string_view(l).substr(value_from, it->position(0) - value_from));
+    out.push_back({(*it)[1], ""});
+    value_from = static_cast<size_t>(it->position(0) + it->length(0));
+  }
+  if (!out.empty()) out.back().second = trimmed(std::string_view(l).substr(value_from));
+  return out;
+}
+
+bool names_geometry(const std::vector<Slot>& slots) {
+  for (const auto& s : slots)
+    if (s.name == "LAMBDA" || s.name == "DET_DIST" || s.name == "DET DIST" || s.name == kCentre)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+TableHeader read_table_header(const std::vector<std::string_view>& lines, const std::string& where,
+                              std::vector<std::string>& notes) {
+  TableHeader h;
+  std::vector<std::string> texts;  // the "KEY: text" names not kept
+  std::vector<std::string> found;  // notes, said only for a header of this kind
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const auto parts = keyed(lines[k]);
+    if (!parts.empty()) {
+      for (const auto& [key, value] : parts) {
+        if (key == "LABEL") h.title = value;
+        else if (!value.empty() && value != "none") texts.push_back(key);
+      }
+      continue;
+    }
+    const auto slots = slots_of(lines[k]);
+    if (!names_geometry(slots)) continue;
+    size_t v = k + 1;
+    while (v < lines.size() && trimmed(lines[v]).empty()) ++v;
+    const auto values = v < lines.size() ? words(lines[v]) : std::vector<std::string_view>{};
+    size_t wanted = 0;
+    for (const auto& s : slots) wanted += s.values;
+    if (values.size() != wanted) {
+      found.push_back(where + ": line " + std::to_string(k + 1) + " names " +
+                      std::to_string(wanted) + " header values and the line after it holds " +
+                      std::to_string(values.size()) + ": not read");
+      continue;
+    }
+    h.found = true;
+    size_t at = 0;
+    for (const auto& s : slots) {
+      const auto mine = std::vector<std::string_view>(values.begin() + at, values.begin() + at + s.values);
+      at += s.values;
+      const Key* key = key_of(s.name);
+      if (s.name == kCentre && s.values == 2) {
+        double x, y;
+        if (parse_number(mine[0], x) == Parsed::Number && parse_number(mine[1], y) == Parsed::Number)
+          h.centre_pixels = std::make_pair(x, y);
+        continue;
+      }
+      if (!key || s.values != 1) {
+        h.not_kept.push_back(s.name);
+        continue;
+      }
+      double x;
+      const std::string text(mine[0]);
+      if (parse_number(text, x) != Parsed::Number || !std::isfinite(x)) {
+        found.push_back(where + ": " + s.name + " \"" + text.substr(0, 40) + "\" is not a number: not kept");
+        continue;
+      }
+      if (x == 0.0) continue;  // not set, as in a suite map
+      std::string unit = s.unit;
+      if (unit.empty() && *key->usual) {
+        unit = key->usual;
+        found.push_back(where + ": " + s.name + " states no unit: taken as " + unit +
+                        ", the unit of such headers");
+      }
+      if (*key->unit) {
+        auto c = convert_length(x, unit, key->unit);
+        if (!c) {
+          found.push_back(where + ": " + s.name + " not kept: " + c.error().message);
+          continue;
+        }
+        x = *c;
+      } else if (!unit.empty()) {
+        found.push_back(where + ": " + s.name + " not kept: it has no unit, and the header gives \"" +
+                        unit + "\"");
+        continue;
+      }
+      x *= key->factor;
+      if (!(std::fabs(x) <= kMostParameter)) {
+        found.push_back(where + ": " + s.name + " " + text + " not kept: a map's parameters hold at most " +
+                        std::to_string(static_cast<int>(kMostParameter)) + ".9999");
+        continue;
+      }
+      for (int e : {key->entry, key->entry2})
+        if (e) h.values.push_back({e, static_cast<float>(x)});
+    }
+    k = v;
+  }
+  notes.insert(notes.end(), found.begin(), found.end());
+  if (!h.found) return TableHeader{};
+  h.not_kept.insert(h.not_kept.end(), texts.begin(), texts.end());
+  return h;
+}
+
+}  // namespace reducelib::formats
