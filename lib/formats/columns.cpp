@@ -5,6 +5,8 @@
 // kind, then its rows of numbers, then perhaps a footer of text. A point is
 // never lost in silence: a line among the rows that is not one stops the
 // import, naming it.
+#include <algorithm>
+#include <cctype>
 #include <regex>
 #include <string>
 
@@ -120,7 +122,86 @@ HeaderUnits header_units(const std::vector<std::string_view>& lines, size_t firs
   return h;
 }
 
+std::string lowered(std::string_view s) {
+  std::string t(s);
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t;
+}
+
+// The names of a header line: fields apart by blanks, tabs, commas, bars or
+// semicolons, a unit in brackets part of the name before it, a lone "-" no
+// name, <X> and "X" as X.
+std::vector<std::string> header_names(std::string_view line) {
+  while (!line.empty() && (line.front() == '#' || line.front() == ' ' || line.front() == '\t'))
+    line.remove_prefix(1);
+  std::vector<std::string> names;
+  std::string cur;
+  auto end_field = [&] {
+    while (!cur.empty() && (cur.front() == '<' || cur.front() == '"')) cur.erase(0, 1);
+    while (!cur.empty() && (cur.back() == '>' || cur.back() == '"')) cur.pop_back();
+    if (!cur.empty() && (cur[0] == '(' || cur[0] == '[') && !names.empty())
+      names.back() += " " + cur;
+    else if (!cur.empty() && cur != "-")
+      names.push_back(cur);
+    cur.clear();
+  };
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == ',' || c == '|' || c == ';') end_field();
+    else cur += c;
+  }
+  end_field();
+  return names;
+}
+
+// A name without its unit or argument: "r (A)" and "r[nm]" are "r", "p(r)" is "p".
+std::string base_of(const std::string& name) {
+  return lowered(name.substr(0, name.find_first_of(" ([")));
+}
+
+// What columns so named hold, when the first is no Q; "" otherwise.
+std::string held_by(const std::vector<std::string>& n) {
+  std::vector<std::string> b;
+  for (const auto& x : n) b.push_back(base_of(x));
+  if (b.size() >= 3 && b[0] == "x" && b[1] == "y" && b[2] == "z") return "x, y, z coordinates";
+  if (b[0] == "r" || b[0] == "distance")
+    return lowered(n[1]).rfind("p", 0) == 0 ? "a pair distance distribution p(r)"
+                                            : "a function of the distance r in real space";
+  for (const char* w : {"weight", "weights", "probability", "fraction"})
+    if (b[1] == w) return "the weights of a distribution of " + n[0] + ", a model parameter";
+  for (const char* a : {"theta", "2theta", "two_theta", "2-theta", "tth", "phi", "angle", "omega"})
+    if (b[0] == a) return "values against the angle " + n[0] + ", not against Q";
+  return "";
+}
+
 }  // namespace
+
+std::optional<std::string> not_scattering(const std::vector<std::string_view>& lines,
+                                          size_t first_row, size_t columns) {
+  for (size_t k = 0; k < first_row && k < lines.size(); ++k) {
+    const std::string l = lowered(lines[k]);
+    if (l.rfind("# meshtype:", 0) == 0)
+      return "it seems to hold a vector field on a mesh (line " + std::to_string(k + 1) + ": \"" +
+             std::string(lines[k]).substr(0, 40) + "\")";
+  }
+  // The line naming the columns: among the three text lines nearest before
+  // the data, one with a name for each column.
+  int seen = 0;
+  for (size_t k = std::min(first_row, lines.size()); k-- > 0 && seen < 3;) {
+    const Line x = classify(lines[k]);
+    if (x.kind == Line::Blank) continue;
+    if (x.kind == Line::Row) break;
+    ++seen;
+    const auto names = header_names(lines[k]);
+    if (names.size() != columns || columns < 2) continue;
+    const std::string what = held_by(names);
+    if (what.empty()) return std::nullopt;
+    std::string listed;
+    for (const auto& n : names) listed += (listed.empty() ? "" : " ") + n;
+    return "it seems to hold " + what + " (line " + std::to_string(k + 1) + " names its columns " +
+           listed + ")";
+  }
+  return std::nullopt;
+}
 
 std::vector<double> line_numbers(std::string_view line) {
   Line l = classify(line);
@@ -253,6 +334,9 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::string_vie
     return out;
   }
   if (best.count == 0) return file_error(path, "holds no lines of numbers (Q I dI)");
+  if (!own)
+    if (auto what = not_scattering(lines, best.first, best.columns))
+      return file_error(path, "holds no I(Q) curve: " + *what);
   if (!own && is_2d_table(*bytes))
     return file_error(path, "is a 2-D table (Qx Qy I dI): import it with --to map");
   if (best.columns < kMinColumns)

@@ -148,6 +148,9 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
   auto bytes = column_text(path);
   if (!bytes) return bytes.error();
   const Table t = table_of(*bytes);
+  if (!t.rows.empty() && names_of(t).empty())
+    if (auto what = not_scattering(text_lines(*bytes), t.first_line - 1, t.columns))
+      return file_error(path, "holds no I(Qx, Qy) map: " + *what);
   if (!is_2d_table(*bytes))
     return file_error(path, "is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and "
                             "it does not have three or four columns whose first two are both "

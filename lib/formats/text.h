@@ -91,6 +91,15 @@ const std::vector<std::string>& names_for(bool reflectometry);
 // none (fields separated by commas, semicolons, or blanks and tabs).
 std::vector<double> line_numbers(std::string_view line);
 
+// What a column file holds instead of scattering data, when its header
+// says so: a line naming its columns with the first no Q ("X Y Z ...",
+// "r p(r)", "radius weight", "2theta I"), or a header of a vector field on a
+// mesh. first_row: the line (from 0) where the data begin. Nothing for a
+// file without such a header, which is taken as what it is asked for.
+// The text reads on after "holds no I(Q) curve: " (or map).
+std::optional<std::string> not_scattering(const std::vector<std::string_view>& lines,
+                                          size_t first_row, size_t columns);
+
 // A column file whose data are Qx Qy I [dI ...] (formats/table2d.cpp).
 bool is_2d_table(std::string_view text);
 
