@@ -414,6 +414,17 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
         // Our own exports state the unit the curve had: nothing to say.
         if (!rows.kept.empty() && !ours)
           notes->push_back(where + ": I in \"" + rows.kept.front() + "\", kept as it is");
+        // What a suite curve has no place for (our own exports carry a Q
+        // resolution that their descriptors give again).
+        std::string res;
+        std::vector<std::string> other;
+        for (const auto& n : rows.others) {
+          if (n == "Qdev" || n == "dQw" || n == "dQl") res += (res.empty() ? "" : ",") + n;
+          else other.push_back(n);
+        }
+        if (!ours && !res.empty()) notes->push_back(resolution_note(where, res));
+        if (auto n = not_kept_note(where, "Idata values", false, other); n && !ours)
+          notes->push_back(*n);
       }
       // A foreign file's intensity unit travels with the curve, for an
       // export to state it again.

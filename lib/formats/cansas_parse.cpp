@@ -9,6 +9,7 @@
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -40,6 +41,8 @@ IdataRows& CansasDoc::rows(xmlNodePtr sasdata) {
 namespace {
 
 constexpr std::string_view kRowPath = "SASentry/SASdata/Idata";
+// Names of other elements of the rows kept for the notes.
+constexpr size_t kMostOthers = 16;
 
 // Paths below the root of the elements the reader reads: the leaves (kept
 // with all they hold) and the elements on the way to them.
@@ -220,6 +223,11 @@ void on_start(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlCh
       st.cell = -1;
       for (int k = 0; k < 3; ++k)
         if (sv(name) == (k == 0 ? "Q" : k == 1 ? "I" : "Idev") && !st.cells[k].present) st.cell = k;
+      auto& others = st.set->others;
+      if (st.cell < 0 && sv(name) != "Q" && sv(name) != "I" && sv(name) != "Idev" &&
+          others.size() < kMostOthers &&
+          std::find(others.begin(), others.end(), sv(name)) == others.end())
+        others.emplace_back(sv(name));
       if (st.cell >= 0) {
         Cell& c = st.cells[st.cell];
         c.present = true;

@@ -25,6 +25,9 @@ struct IdataRows {
   size_t without_idev = 0;
   std::vector<std::string> kept;  // intensity units kept as they are
   std::string units_seen;         // the unit of the first row's I
+  // The names of the other elements of the rows (Qdev, dQw, dQl, Qmean,
+  // Shadowfactor, ...), each once, in the order met.
+  std::vector<std::string> others;
   size_t bad_row = 0;             // the first row that is wrong (0: none) and why
   std::string problem;
 };

@@ -311,6 +311,10 @@ std::optional<std::string> not_kept_note(const std::string& where, std::string_v
   return n;
 }
 
+std::string resolution_note(const std::string& where, const std::string& names) {
+  return where + ": Q resolution (" + names + ") not kept: a suite curve has no place for it";
+}
+
 Result<double> q_to_inverse_angstrom(std::string_view unit) {
   const auto u = strip(unit);
   if (one_of(u, {"1/A", "1/angstrom", "1/Angstrom", "1/Å", "A^-1", "A^{-1}", "Å^-1",

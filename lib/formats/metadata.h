@@ -138,6 +138,9 @@ std::vector<Descriptor> from_places(const PlaceValues& v, bool reflectometry,
 std::optional<std::string> not_kept_note(const std::string& where, std::string_view what,
                                          bool map, const std::vector<std::string>& names);
 
+// The note for a foreign file's Q resolution (names: "Qdev", "dQw,dQl").
+std::string resolution_note(const std::string& where, const std::string& names);
+
 // ---- Units ---------------------------------------------------------------
 
 // Factor that takes a Q value in `unit` to 1/A ("1/A", "1/angstrom", "A^-1",

@@ -847,9 +847,7 @@ Result<Curve> read_data(hid_t data, const std::string& where, bool foreign,
     for (const char* n : {"Qdev", "dQw", "dQl"})
       if (res.find(n) == std::string::npos && kind_of(data, n) == H5O_TYPE_DATASET)
         res += (res.empty() ? "" : ",") + std::string(n);
-    if (!res.empty())
-      notes.push_back(where + ": Q resolution (" + res + ") not kept: a suite curve has no place "
-                              "for it");
+    if (!res.empty()) notes.push_back(resolution_note(where, res));
   }
   // The one rule of every importer for the points (text.h).
   for (double& q : *qv) q *= qf;
