@@ -5,8 +5,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -199,6 +201,93 @@ PlaceValues read_places(xmlNodePtr entry, const std::string& where, std::vector<
   return v;
 }
 
+// The paths (below its group) of the places read from a group.
+std::vector<std::string> place_paths(Group g) {
+  std::vector<std::string> out;
+  for (const auto& p : places())
+    if (p.group == g) out.push_back(p.xml_path);
+  return out;
+}
+
+// Whether an element holds a value that none of the paths (below its
+// group; rel: the element's own) holds: a leaf with text not among them.
+bool unplaced_value(xmlNodePtr n, const std::string& rel, const std::vector<std::string>& placed) {
+  bool inner = false;
+  for (xmlNodePtr c = n->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    inner = true;
+    if (unplaced_value(c, rel + "/" + reinterpret_cast<const char*>(c->name), placed)) return true;
+  }
+  if (inner) return false;
+  if (strip(content(n)).empty()) return false;
+  return std::find(placed.begin(), placed.end(), rel) == placed.end();
+}
+
+// The sample and instrument items of an entry that no descriptor holds,
+// each named by its group ("SASdetector[2]" for the second) and element.
+// The places are read from the first of each group (read_places), and the
+// apertures named source and sample.
+void unplaced_items(xmlNodePtr entry, std::vector<std::string>& out) {
+  auto add = [&](std::string n) {
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
+  };
+  // The groups below a group.
+  const auto groups_in = [](std::string_view parent) -> std::vector<const char*> {
+    if (parent == "SASinstrument") return {"SASsource", "SAScollimation", "SASdetector"};
+    if (parent == "SAScollimation") return {"aperture"};
+    return {};
+  };
+  std::function<void(xmlNodePtr, const std::string&, std::vector<std::string>, bool)> walk;
+  walk = [&](xmlNodePtr g, const std::string& label, std::vector<std::string> placed, bool first) {
+    const std::string name = reinterpret_cast<const char*>(g->name);
+    const auto inside = groups_in(name);
+    std::map<std::string, int> count, seen;
+    for (xmlNodePtr c = g->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) ++count[reinterpret_cast<const char*>(c->name)];
+    bool source_seen = false, sample_seen = false;
+    for (xmlNodePtr c = g->children; c; c = c->next) {
+      if (c->type != XML_ELEMENT_NODE) continue;
+      const std::string cn = reinterpret_cast<const char*>(c->name);
+      const int nth = ++seen[cn];
+      const std::string own = count[cn] > 1 ? cn + "[" + std::to_string(nth) + "]" : cn;
+      if (std::find_if(inside.begin(), inside.end(), [&](const char* i) { return cn == i; }) !=
+          inside.end()) {
+        std::vector<std::string> sub;
+        if (first && nth == 1 && cn == "SASsource") sub = place_paths(Group::Source);
+        if (first && nth == 1 && cn == "SAScollimation") sub = place_paths(Group::Collimation);
+        if (first && nth == 1 && cn == "SASdetector") sub = place_paths(Group::Detector);
+        if (first && cn == "aperture") {
+          const std::string an = attribute(c, "name").value_or("");
+          if (an == aperture_name(Group::SourceAperture) && !source_seen) {
+            sub = place_paths(Group::SourceAperture);
+            source_seen = true;
+          } else if (an == aperture_name(Group::SampleAperture) && !sample_seen) {
+            sub = place_paths(Group::SampleAperture);
+            sample_seen = true;
+          }
+        }
+        walk(c, label.find('[') != std::string::npos ? label + "/" + own : own, sub,
+             first && (nth == 1 || cn == "aperture"));
+        continue;
+      }
+      if (unplaced_value(c, cn, placed)) add(label + "/" + cn);
+    }
+  };
+  std::map<std::string, int> count, seen;
+  for (xmlNodePtr c = entry->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) ++count[reinterpret_cast<const char*>(c->name)];
+  for (xmlNodePtr c = entry->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    const std::string cn = reinterpret_cast<const char*>(c->name);
+    if (cn != "SASsample" && cn != "SASinstrument" && cn != "SAStransmission_spectrum") continue;
+    const int nth = ++seen[cn];
+    const std::string label = count[cn] > 1 ? cn + "[" + std::to_string(nth) + "]" : cn;
+    if (cn == "SAStransmission_spectrum") add(label);
+    else if (cn == "SASsample") walk(c, label, nth == 1 ? place_paths(Group::Sample) : std::vector<std::string>{}, nth == 1);
+    else walk(c, label, nth == 1 ? std::vector<std::string>{"name"} : std::vector<std::string>{}, nth == 1);
+  }
+}
+
 }  // namespace
 
 bool is_cansas(std::string_view head) {
@@ -335,6 +424,7 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
     return file_error(path, "the root element is not SASroot: not a canSAS 1-D XML file");
 
   std::vector<Curve> out;
+  std::vector<std::string> unplaced;  // of every entry, one note for the file
   const auto entries = children(root, "SASentry");
   for (size_t e = 0; e < entries.size(); ++e) {
     xmlNodePtr entry = entries[e];
@@ -387,6 +477,7 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
       base.instrument = std::string(strip(content(child(child(entry, "SASinstrument"), "name"))));
       if (base.instrument.size() > 3) base.instrument.resize(3);
       base.descriptors = from_places(read_places(entry, where_entry, notes), false, names_for(false));
+      unplaced_items(entry, unplaced);
     }
     char* end = nullptr;
     const long run = std::strtol(run_text.c_str(), &end, 10);
@@ -439,6 +530,8 @@ Result<std::vector<Curve>> read_cansas(const std::string& path, std::vector<std:
     }
   }
   if (out.empty()) return file_error(path, "holds no SASentry with SASdata points");
+  if (auto n = not_kept_note(path, "sample and instrument items", false, unplaced); n && notes)
+    notes->push_back(*n);
   return out;
 }
 

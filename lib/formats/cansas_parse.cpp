@@ -58,11 +58,14 @@ const KeptPaths& kept_paths() {
       for (size_t s = p.find('/'); s != std::string::npos; s = p.find('/', s + 1))
         k.inner.insert(p.substr(0, s));
     };
+    // The sample and instrument whole: the places, and the items without
+    // one for the reader's note.
     for (const char* p : {"Title", "Run", "SASprocess/term", "SASprocess/SASprocessnote",
-                          "SASinstrument/name"})
+                          "SASsample", "SASinstrument"})
       leaf(std::string("SASentry/") + p);
     k.inner.insert("SASentry/SASdata");
-    for (const auto& p : places()) leaf(std::string("SASentry/") + group_path(p.group) + "/" + p.xml_path);
+    // A transmission spectrum: only that there is one.
+    k.inner.insert("SASentry/SAStransmission_spectrum");
     return k;
   }();
   return k;

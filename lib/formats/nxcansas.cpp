@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -29,6 +30,7 @@
 #include "formats/text.h"
 #include "formats/units.h"
 #include "reducelib/formats.hpp"
+#include "text/field.h"
 
 namespace reducelib::formats {
 
@@ -700,15 +702,66 @@ void find_groups(hid_t g, int depth, std::vector<std::pair<std::string, H>>& out
   }
 }
 
-// The standard places found in an entry, and its free-form places.
+// The groups of sample and instrument items.
+bool item_class(const std::string& c) {
+  return c == "SASsample" || c == "SASinstrument" || c == "SASsource" || c == "SAScollimation" ||
+         c == "SASaperture" || c == "SASdetector" || c == "SAStransmission_spectrum";
+}
+
+// The sample and instrument items of an entry that no descriptor holds:
+// "SASsample/x_position", "SASdetector[2]/SDD" (the second group of its
+// class), a subgroup by its name, a transmission spectrum whole. taken:
+// the (group, dataset) whose value a descriptor holds.
+void unplaced_items(const std::vector<std::pair<std::string, H>>& groups,
+                    const std::set<std::pair<size_t, std::string>>& taken,
+                    std::vector<std::string>& out) {
+  std::map<std::string, int> count, seen;
+  for (const auto& [key, h] : groups) ++count[key.substr(0, key.find('\n'))];
+  auto add = [&](std::string n) {
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
+  };
+  for (size_t k = 0; k < groups.size(); ++k) {
+    const std::string c = groups[k].first.substr(0, groups[k].first.find('\n'));
+    if (!item_class(c)) continue;
+    const int nth = ++seen[c];
+    const std::string label = count[c] > 1 ? c + "[" + std::to_string(nth) + "]" : c;
+    if (c == "SAStransmission_spectrum") {
+      add(label);
+      continue;
+    }
+    const hid_t g = groups[k].second.get();
+    for (const auto& m : members(g)) {
+      const H5O_type_t t = kind_of(g, m);
+      if (t == H5O_TYPE_GROUP) {
+        H sub(H5Gopen2(g, m.c_str(), H5P_DEFAULT), H5Gclose);
+        if (sub.ok() && !item_class(class_of(sub.get()))) add(label + "/" + m);
+        continue;
+      }
+      if (t != H5O_TYPE_DATASET || taken.count({k, m})) continue;
+      // The instrument's name is the curve's; an aperture's tells which it is.
+      if (m == "name" && (c == "SASinstrument" || c == "SASaperture")) continue;
+      const auto text = read_text(g, m);
+      if (text && rl::trimmed(*text).empty()) continue;
+      add(label + "/" + m);
+    }
+  }
+}
+
+// The standard places found in an entry, and its free-form places; the
+// names of the sample and instrument items without a place in unplaced.
 void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instrument,
-                   std::vector<std::string>& notes, const std::string& where) {
+                   std::vector<std::string>& notes, const std::string& where,
+                   std::vector<std::string>& unplaced) {
   std::vector<std::pair<std::string, H>> groups;
   find_groups(entry, 0, groups);
-  for (auto& [key, h] : groups) {
+  // The group and dataset each value found came from; a later one of the
+  // same descriptor replaces it (from_places).
+  std::map<int, std::pair<size_t, std::string>> source;
+  for (size_t gi = 0; gi < groups.size(); ++gi) {
+    const std::string& key = groups[gi].first;
     const std::string c = key.substr(0, key.find('\n'));
     const std::string name = key.substr(key.find('\n') + 1);
-    const hid_t g = h.get();
+    const hid_t g = groups[gi].second.get();
     if (c == "SASinstrument") {
       if (auto n = read_text(g, "name")) instrument = *n;
     } else if (c == "SASprocess") {
@@ -752,6 +805,7 @@ void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instr
       if (!v) continue;
       double value = v->first;
       const std::string& u = v->second;
+      source[p.entry] = {gi, p.nx_field};
       if (p.entry == kSpreadEntry && (u == "%" || u == "percent")) {
         // A relative spread: back to the absolute FWHM of the place.
         pv.found.push_back({&p, value});  // converted below once the wavelength is known
@@ -775,6 +829,9 @@ void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instr
       pv.found.push_back({&p, value});
     }
   }
+  std::set<std::pair<size_t, std::string>> taken;
+  for (const auto& [entry_no, at] : source) taken.insert(at);
+  unplaced_items(groups, taken, unplaced);
   // A spread given relative (%) becomes absolute with the wavelength.
   double wl = 0;
   for (const auto& [p, v] : pv.found)
@@ -1104,6 +1161,7 @@ Result<std::vector<T>> read_file(hid_t file, const std::string& path,
   std::vector<T> out;
   std::string skipped;
   size_t entries = 0;
+  std::vector<std::string> unplaced;  // of every entry, one note for the file
   for (const auto& en : members(file)) {
     if (kind_of(file, en) != H5O_TYPE_GROUP) continue;
     H entry(H5Gopen2(file, en.c_str(), H5P_DEFAULT), H5Gclose);
@@ -1115,11 +1173,17 @@ Result<std::vector<T>> read_file(hid_t file, const std::string& path,
     ++entries;
     const std::string where = path + " " + en;
     EntryRecords rec;
-    read_metadata(entry.get(), rec.pv, rec.f, rec.instrument, notes, where);
+    std::vector<std::string> items;
+    read_metadata(entry.get(), rec.pv, rec.f, rec.instrument, notes, where, items);
     rec.title = read_text(entry.get(), "title").value_or("");
     rec.run = read_text(entry.get(), "run").value_or("");
     Curve probe;
     rec.foreign = !decode(rec.f, probe);  // a foreign file's points at Q = 0 are dropped
+    // Our own exports hold every descriptor in the free-form places.
+    if (rec.foreign)
+      for (auto& n : items)
+        if (std::find(unplaced.begin(), unplaced.end(), n) == unplaced.end())
+          unplaced.push_back(std::move(n));
     for (const auto& dn : members(entry.get())) {
       if (kind_of(entry.get(), dn) != H5O_TYPE_GROUP) continue;
       H data(H5Gopen2(entry.get(), dn.c_str(), H5P_DEFAULT), H5Gclose);
@@ -1152,6 +1216,8 @@ Result<std::vector<T>> read_file(hid_t file, const std::string& path,
                                      : "has no 1-D SASdata group");
   }
   if (!skipped.empty()) notes.push_back(skipped + " (not imported)");
+  if (auto n = not_kept_note(path, "sample and instrument items", std::is_same_v<T, Map>, unplaced))
+    notes.push_back(*n);
   if (notes_out) notes_out->insert(notes_out->end(), notes.begin(), notes.end());
   return out;
 }
