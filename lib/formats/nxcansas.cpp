@@ -801,11 +801,19 @@ void read_metadata(hid_t entry, PlaceValues& pv, FreeForm& f, std::string& instr
     if (!placed) continue;
     for (const auto& p : places()) {
       if (p.group != which) continue;
-      auto v = read_number(g, p.nx_field);
+      std::string field = p.nx_field;
+      auto v = read_number(g, field);
+      // Some writers give the collimation length as "distance" (our
+      // exports give both, the same).
+      if (which == Group::Collimation) {
+        auto d = read_number(g, "distance");
+        if (!v && d) v = d, field = "distance";
+        else if (v && d && *v == *d) source[-p.entry] = {gi, "distance"};  // held too
+      }
       if (!v) continue;
       double value = v->first;
       const std::string& u = v->second;
-      source[p.entry] = {gi, p.nx_field};
+      source[p.entry] = {gi, field};
       if (p.entry == kSpreadEntry && (u == "%" || u == "percent")) {
         // A relative spread: back to the absolute FWHM of the place.
         pv.found.push_back({&p, value});  // converted below once the wavelength is known

@@ -232,8 +232,8 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
   // The geometry, title and sample of a header above the table.
   const auto all = text_lines(*bytes);
   const TableHeader h = read_table_header(
-      {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), t.first_line - 1))},
-      path, found);
+      {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), t.first_line - 1))});
+  for (const auto& x : h.said) found.push_back(path + ": " + x);
   for (const auto& [entry, value] : h.values) m.descriptors[entry - 1].value = value;
   m.title = h.title;
   if (m.title.size() > 50) {
@@ -241,7 +241,12 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
     m.title.resize(50);
   }
   if (auto n = not_kept_note(path, "header values", true, h.not_kept)) found.push_back(*n);
-  if (auto r = place_geometry(m, g, path, found); !r) return Error{path, "", r.error().message};
+  if (auto r = place_geometry(m, g, path, found); !r) {
+    // What the header could not give may be what is missing.
+    std::string why = r.error().message;
+    for (const auto& x : h.said) why += "; " + x;
+    return Error{path, "", why};
+  }
   if (h.centre_pixels) {
     // The header's centre counts pixels from 1 at the first one's centre.
     auto d = [&](int e) { return static_cast<double>(descriptor(m.descriptors, e)); };

@@ -135,11 +135,10 @@ bool names_geometry(const std::vector<Slot>& slots) {
 
 }  // namespace
 
-TableHeader read_table_header(const std::vector<std::string_view>& lines, const std::string& where,
-                              std::vector<std::string>& notes) {
+TableHeader read_table_header(const std::vector<std::string_view>& lines) {
   TableHeader h;
   std::vector<std::string> texts;  // the "KEY: text" names not kept
-  std::vector<std::string> found;  // notes, said only for a header of this kind
+  std::vector<std::string>& found = h.said;
   for (size_t k = 0; k < lines.size(); ++k) {
     const auto parts = keyed(lines[k]);
     if (!parts.empty()) {
@@ -157,7 +156,7 @@ TableHeader read_table_header(const std::vector<std::string_view>& lines, const 
     size_t wanted = 0;
     for (const auto& s : slots) wanted += s.values;
     if (values.size() != wanted) {
-      found.push_back(where + ": line " + std::to_string(k + 1) + " names " +
+      found.push_back("line " + std::to_string(k + 1) + " names " +
                       std::to_string(wanted) + " header values and the line after it holds " +
                       std::to_string(values.size()) + ": not read");
       continue;
@@ -181,31 +180,31 @@ TableHeader read_table_header(const std::vector<std::string_view>& lines, const 
       double x;
       const std::string text(mine[0]);
       if (parse_number(text, x) != Parsed::Number || !std::isfinite(x)) {
-        found.push_back(where + ": " + s.name + " \"" + text.substr(0, 40) + "\" is not a number: not kept");
+        found.push_back(s.name + " \"" + text.substr(0, 40) + "\" is not a number: not kept");
         continue;
       }
       if (x == 0.0) continue;  // not set, as in a suite map
       std::string unit = s.unit;
       if (unit.empty() && *key->usual) {
         unit = key->usual;
-        found.push_back(where + ": " + s.name + " states no unit: taken as " + unit +
+        found.push_back(s.name + " states no unit: taken as " + unit +
                         ", the unit of such headers");
       }
       if (*key->unit) {
         auto c = convert_length(x, unit, key->unit);
         if (!c) {
-          found.push_back(where + ": " + s.name + " not kept: " + c.error().message);
+          found.push_back(s.name + " not kept: " + c.error().message);
           continue;
         }
         x = *c;
       } else if (!unit.empty()) {
-        found.push_back(where + ": " + s.name + " not kept: it has no unit, and the header gives \"" +
+        found.push_back(s.name + " not kept: it has no unit, and the header gives \"" +
                         unit + "\"");
         continue;
       }
       x *= key->factor;
       if (!(std::fabs(x) <= kMostParameter)) {
-        found.push_back(where + ": " + s.name + " " + text + " not kept: a map's parameters hold at most " +
+        found.push_back(s.name + " " + text + " not kept: a map's parameters hold at most " +
                         std::to_string(static_cast<int>(kMostParameter)) + ".9999");
         continue;
       }
@@ -214,8 +213,11 @@ TableHeader read_table_header(const std::vector<std::string_view>& lines, const 
     }
     k = v;
   }
-  notes.insert(notes.end(), found.begin(), found.end());
-  if (!h.found) return TableHeader{};
+  if (!h.found) {
+    TableHeader none;
+    none.said = std::move(h.said);
+    return none;
+  }
   h.not_kept.insert(h.not_kept.end(), texts.begin(), texts.end());
   return h;
 }

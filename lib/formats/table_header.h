@@ -28,12 +28,13 @@ struct TableHeader {
   // centre is 1), which the table's Qx, Qy must agree with.
   std::optional<std::pair<double, double>> centre_pixels;
   std::vector<std::string> not_kept;  // names of the values without a place
+  // What could not be taken (no number, an unknown unit, names and values
+  // that do not pair up) and the units taken as such headers' own, for the
+  // notes or a refusal.
+  std::vector<std::string> said;
 };
 
-// The header in the lines before a table's data; notes for values that
-// cannot be taken (no number, an unknown unit, names and values that do
-// not pair up) and for units taken as the header family's own.
-TableHeader read_table_header(const std::vector<std::string_view>& lines, const std::string& where,
-                              std::vector<std::string>& notes);
+// The header in the lines before a table's data.
+TableHeader read_table_header(const std::vector<std::string_view>& lines);
 
 }  // namespace reducelib::formats

@@ -4,6 +4,9 @@
   map_files.py sameq FILE.h5 EXPORT.h5      Qx, Qy of the export are the file's (within 1e-5
                                             of the largest |Q|); I, Idev to the 4 digits of
                                             a map file; prints "same" or what differs
+  map_files.py sametable TABLE EXPORT.h5    the same for a table of Qx Qy I Qz ... lines (1/A),
+                                            whose Qx, Qy lie in the detector plane: the
+                                            export's are |Q| (with Qz) along their direction
 """
 import sys
 
@@ -120,8 +123,36 @@ def sameq(src, exp):
         print("; ".join(problems) or "same")
 
 
+def sametable(src, exp):
+    rows = []
+    with open(src) as f:
+        for line in f:
+            try:
+                v = [float(w) for w in line.split()]
+            except ValueError:
+                continue
+            if len(v) == 7:
+                rows.append(v)
+    t = np.array(rows)
+    with h5py.File(exp) as b:
+        _, x = data_group(b)
+        ny, nx = x["I"].shape
+        qx, qy, i, qz = (t[:, k].reshape(ny, nx) for k in (0, 1, 2, 3))
+        plane = np.hypot(qx, qy)
+        scale = np.sqrt(plane ** 2 + qz ** 2) / plane
+        worst = max(np.abs(x["Qx"][()] - qx * scale).max(), np.abs(x["Qy"][()] - qy * scale).max())
+        problems = []
+        if worst > 1e-5 * plane.max():
+            problems.append(f"Q differs by {worst:.3g} (largest |Q| {plane.max():.3g})")
+        if not np.allclose(x["I"][()], i, rtol=5e-4, atol=1e-30):
+            problems.append(f"I differs by up to {np.abs(x['I'][()] - i).max():.3g}")
+        print("; ".join(problems) or "same")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "variant":
         variant(*sys.argv[2:5])
+    elif sys.argv[1] == "sametable":
+        sametable(*sys.argv[2:4])
     else:
         sameq(*sys.argv[2:4])

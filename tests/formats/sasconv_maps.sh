@@ -57,9 +57,9 @@ done <<'CASES'
 legacy|0|same|
 masked|0|same|4 of 84 cells masked in the file; written with their values and errors (a suite map has no mask)
 planes|0|same|
-foreign|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is
-movedcentre|0|4.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is|Qx, Qy of cell (11, 6) lie 2 pixels from where the file's geometry puts the cell; its geometry kept
-centreless|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is|no complete geometry in the file; derived from its Qx-Qy grid: beam centre 3.1000, 1.7000 cm, pixel sizes 5.0000 x 7.5000 mm, with the file's distance 2.5000 m and wavelength 6.0000 A; every cell within 4e-07 pixels of it
+foreign|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is|sample and instrument items without a place in a suite map, not kept: SASaperture[1]/shape, SASaperture[2]/shape, SASdetector/name, SASsource/radiation, SASsample/ID, SASsample/name
+movedcentre|0|4.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is|Qx, Qy of cell (11, 6) lie 2 pixels from where the file's geometry puts the cell; its geometry kept|sample and instrument items without a place in a suite map, not kept: SASaperture[1]/shape, SASaperture[2]/shape, SASdetector/name, SASsource/radiation, SASsample/ID, SASsample/name
+centreless|0|3.1000 1.7000 2.5000 6.0000 5.0000 7.5000|intensity in "arbitrary", kept as it is|no complete geometry in the file; derived from its Qx-Qy grid: beam centre 3.1000, 1.7000 cm, pixel sizes 5.0000 x 7.5000 mm, with the file's distance 2.5000 m and wavelength 6.0000 A; every cell within 4e-07 pixels of it|sample and instrument items without a place in a suite map, not kept: SASaperture[1]/shape, SASaperture[2]/shape, SASdetector/name, SASsource/radiation, SASsample/ID, SASsample/name
 scrambled|1|-|Qx, Qy are not a detector grid: neither regular in Q, nor a flat detector's at the file's distance and wavelength: cell (5, 2) lies 0.198 pixels off the even grid through the others
 modulus|1|-|has Q of I's shape (|Q|) but no Qx and Qy datasets: the direction of each cell's Q is missing
 onedee|1|-|holds 1-D data; only 2-D data become a map (a 1-D entry becomes a curve with --to curve)
@@ -111,9 +111,9 @@ P123_D2O_10_percent.dat|0|t000005.005
 P123_D2O_30_percent.dat|0|t000005.006
 P123_D2O_40_percent.dat|0|t000005.007
 BAM_2D.h5|1| sasentry01/data: Qx does not grow along the rows of I (its second index) and Qy along its columns (the first index), as in a detector grid of a suite map
-exp18_14_igor_2dqxqy.dat|1|: Qx does not grow along the rows of I (its second index) and Qy along its columns (the first index), as in a detector grid of a suite map
-SILIC010.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.24 pixels off the even grid through the others
-SILIC010_noheader.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.24 pixels off the even grid through the others
+exp18_14_igor_2dqxqy.dat|0|t000005.008
+SILIC010.DAT|0|t000005.009
+SILIC010_noheader.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.18 pixels off the even grid through the others
 SILIC010_noheader_3col.DAT|1|: Qx, Qy are not a detector grid: neither regular in Q (and the file gives no distance and wavelength): cell (0, 0) lies 0.24 pixels off the even grid through the others
 P_New.sans|1|: is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and it does not have three or four columns whose first two are both signed
 2P_New.sans|1|: is not a 2-D table (Qx Qy I dI): no header names Qx and Qy, and it does not have three or four columns whose first two are both signed
@@ -135,6 +135,36 @@ check_eq "the table and the NXcanSAS file of one measurement give the same cells
   "$(paste -d' ' <(cells t000005.002) <(cells t000005.003) |
      awk 'NR <= 2813 { n = NF / 2; for (k = 1; k <= n; ++k) { d = $k - $(k + n); if (d < 0) d = -d; if (d > 2e-3 * ($k < 0 ? -$k : $k) + 1e-30) bad++ } }
           END { print (NR > 5000 && !bad) ? "same" : bad " cells differ" }')"
+# SILIC010.DAT: the header above its table gives the distance, wavelength,
+# collimation, apertures and sample; the pixel sizes and beam centre come
+# from its Qx, Qy (with Qz: they lie in the detector plane), and the centre
+# is where the header's BCENT (68.15, 64.79 pixels, the first one's centre
+# at 1) puts it with those 5 mm pixels.
+"$M" read 5 9 > rb.txt
+check_eq "SILIC010: title from LABEL" "title=Silica 2 pct in D2O Scatt 4M" "$(sed -n 2p rb.txt)"
+check_eq "SILIC010: descriptors from the header and the grid" \
+  "33.8250 32.1450 4.0000 6.0000 8.5505 14.2000 50.0000 50.0000 3.0000 3.0000 5.0000 5.0000 0.7245 2.0000" \
+  "$(awk '$1 ~ /^par(2|3|5|6|7|13|14|15|16|17|18|19|22|23)$/ { printf "%s%s", sep, $2; sep = " " }' rb.txt)"
+check_eq "SILIC010: the header's other values named" \
+  "MON CNT 4.4712e+06 not kept: a map's parameters hold at most 99999.9999|header values without a place in a suite map, not kept: DET_OFF, BSTOP, DET_TYP, FILE, CREATED, SAM" \
+  "$(mkdir again; status "$S" --to map --run 5 --output again "$data/SILIC010.DAT" > /dev/null; notes | tr '|' '\n' | grep -E 'MON CNT|header values' | paste -sd'|')"
+check_eq "t000005.009 exported" 0 "$(status "$S" --to nxcansas t000005.009)"
+check_eq "SILIC010: the file's Q of every cell (Qz included) and I again" same \
+  "$($PY "$F" sametable "$data/SILIC010.DAT" t000005.009.h5)"
+# Its header changed: each comes in or is refused saying why.
+mkdir header
+while IFS='|' read -r what from to want text; do
+  sed "s/$from/$to/" "$data/SILIC010.DAT" > header/in.DAT
+  got=$(status "$S" --to map --run 5 --output header header/in.DAT)
+  check_eq "header, $what: status" "$want" "$got"
+  check_eq "header, $what: said" "$text" "$(grep -o "$text" err.txt)"
+done <<'CASES'
+beam centre moved|68.15  64.79|70.15  64.79|0|the header's beam centre BCENT (70.15, 64.79 pixels) is not where its Qx, Qy put the beam (68.1500, 64.7900); the one of Qx, Qy kept
+another wavelength|^4.4712e+06  6 |4.4712e+06  5 |1|Qx, Qy are not a detector grid: neither regular in Q, nor a flat detector's at the file's distance and wavelength
+values lost|^4.4712e+06  6 |4.4712e+06 |1|line 3 names 6 header values and the line after it holds 5: not read
+CASES
+check_eq "header, values lost: what is missing named" "(and the file gives no distance and wavelength)" \
+  "$(grep -o '(and the file gives no distance and wavelength)' err.txt)"
 "$M" read 5 1 > rb.txt
 check_eq "detmap reads SasView's 14250 as a map" "ierr=0 isize= 1 32 0 160 160 1" "$(head -1 rb.txt)"
 check_eq "its unit of I, in an extra line for an export to state again" "text1 I unit: 1/cm" "$(grep '^text1 ' rb.txt)"

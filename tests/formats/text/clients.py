@@ -36,7 +36,7 @@ DATA = SAS + "/sasview/test/1d_data"
 # Third-party files that are no canSAS XML or Q I dI columns, or hold what
 # no curve may hold, with the words of the refusal.
 REFUSED = {
-    "CoreXY_ShellZ.txt": "Q is negative",      # an X Y Z SLD table, not a curve
+    "CoreXY_ShellZ.txt": "holds no I(Q) curve: it seems to hold x, y, z coordinates",  # an SLD table
     "testdata_line3.txt": "Q is negative",     # a point at Q = -1 (line 29)
 }
 # Kinds this reader does not take (NXcanSAS is read by its own reader).

@@ -349,7 +349,7 @@ TEST(TextFormats, ImportRules) {
        {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {"line 2, a row of numbers before the data (line 4 on), is taken as a header line"}},
       {"columns four columns: dQ not kept", "columns", "0.1 5 0.5 0.01\n0.2 4 0.4 0.01\n", {0.1f, 0.2f},
        {5, 4}, {0.5f, 0.4f}, {"1 column(s) after dI not kept"}},
-      {"columns negative Q", "columns", "X Y Z\n-1 2 3\n1 2 3\n", {}, {}, {}, {"line 2: Q is negative (-1)"}},
+      {"columns negative Q", "columns", "Q I dI\n-1 2 3\n1 2 3\n", {}, {}, {}, {"line 2: Q is negative (-1)"}},
       {"columns wide table", "columns", "1 2 3 4 5 6 7 8\n1 2 3 4 5 6 7 8\n", {}, {}, {}, {"8 columns"}},
       {"columns no numbers", "columns", "just words\nand more\n", {}, {}, {}, {"no lines of numbers"}},
   };
