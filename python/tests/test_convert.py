@@ -181,11 +181,7 @@ def test_a_foreign_intensity_unit_travels_to_the_export(tmp_path, unit, stated):
         assert f["sasentry01/sasdata01/I"].attrs["units"] == stated
 
 
-@needs
-def test_what_a_curve_cannot_hold_is_said(tmp_path):
-    # A foreign file's Q resolution has no place in a suite curve: a note.
-    h5py = pytest.importorskip("h5py")
-    src = tmp_path / "foreign.h5"
+def foreign_nxcansas(src, h5py):
     with h5py.File(src, "w") as f:
         d = foreign_data(f, "5", "Q")
         q = np.linspace(0.01, 0.1, 5)
@@ -195,7 +191,69 @@ def test_what_a_curve_cannot_hold_is_said(tmp_path):
         d["I"].attrs["units"] = "1/cm"
         d["Idev"] = 0.1 / q
         d["Qdev"] = q / 10
+        e = f["entry"]
+
+        def group(parent, key, cls, **items):
+            g = parent.create_group(key)
+            g.attrs["canSAS_class"] = cls
+            for k, (v, unit) in items.items():
+                g[k] = v
+                if unit:
+                    g[k].attrs["units"] = unit
+            return g
+
+        group(e, "sample", "SASsample", name=("s1", None), thickness=(1.5, "mm"), x_position=(2.0, "mm"))
+        inst = group(e, "instrument", "SASinstrument", name=("D22", None))
+        group(inst, "source", "SASsource", radiation=("neutron", None),
+              incident_wavelength=(0.6, "nm"), beam_shape=("disc", None))
+        group(inst, "detector", "SASdetector", SDD=(4.0, "m"), roll=(0.5, "deg"))
+        group(inst, "collimation", "SAScollimation", length=(8.0, "m"))
+
+
+def foreign_cansas(src, h5py):
+    rows = "".join('<Idata><Q unit="1/A">%g</Q><I unit="1/cm">%g</I><Idev unit="1/cm">0.1</Idev>'
+                   '<Qdev unit="1/A">0.001</Qdev><Qmean unit="1/A">%g</Qmean></Idata>'
+                   % (0.01 * k, 10.0 / k, 0.01 * k) for k in range(1, 6))
+    src.write_text(
+        '<?xml version="1.0"?><SASroot version="1.1" xmlns="urn:cansas1d:1.1"><SASentry>'
+        '<Title>t</Title><Run>5</Run><SASdata>%s</SASdata>'
+        '<SASsample><ID>s1</ID><thickness unit="mm">1.5</thickness>'
+        '<position><x unit="mm">2</x><y unit="mm">0</y></position></SASsample>'
+        '<SASinstrument><name>D22</name><SASsource><radiation>neutron</radiation>'
+        '<beam_shape>disc</beam_shape><wavelength unit="nm">0.6</wavelength></SASsource>'
+        '<SAScollimation><length unit="m">8</length></SAScollimation>'
+        '<SASdetector><SDD unit="m">4</SDD><orientation><roll unit="degree">0.5</roll></orientation>'
+        '</SASdetector></SASinstrument></SASentry></SASroot>' % rows)
+
+
+@needs
+@pytest.mark.parametrize("make,resolution,items", [
+    (foreign_nxcansas, "Q resolution (Qdev) not kept",
+     "SASdetector/roll, SASsource/beam_shape, SASsource/radiation, SASsample/name, SASsample/x_position"),
+    (foreign_cansas, "Q resolution (Qdev) not kept",
+     "SASsample/ID, SASsample/position, SASsource/radiation, SASsource/beam_shape, "
+     "SASdetector/orientation"),
+])
+def test_what_a_curve_cannot_hold_is_said(tmp_path, make, resolution, items):
+    # A foreign file's Q resolution and the sample and instrument items no
+    # descriptor holds have no place in a suite curve: notes, one for the
+    # items; the items a descriptor holds are taken and not named.
+    h5py = pytest.importorskip("h5py")
+    src = tmp_path / ("foreign.h5" if make is foreign_nxcansas else "foreign.xml")
+    make(src, h5py)
     notes = []
     (tmp_path / "in").mkdir()
-    reducelib.convert(src, to="curve", output=tmp_path / "in", notes=notes)
-    assert any("Q resolution (Qdev) not kept" in n for n in notes), notes
+    out = reducelib.convert(src, to="curve", output=tmp_path / "in", notes=notes)
+    assert any(resolution in n for n in notes), notes
+    said = [n for n in notes if "sample and instrument items" in n]
+    assert said == ["%s: sample and instrument items without a place in a suite curve, not kept: %s"
+                    % (src, items)], notes
+    d = reducelib.read_curve(out[0]).descriptors
+    assert (d["mm sample thickness"], d["SD m Sample-detector distance"],
+            d["Angstroms incident wavelength"], d["m collimation distance"]) == (1.5, 4.0, 6.0, 8.0)
+    # The curve's own export read again names nothing: every descriptor
+    # travels in our own places.
+    again = []
+    exported = reducelib.convert(out[0], to=make.__name__.split("_")[1])[0]
+    reducelib.convert(exported, to="curve", output=tmp_path / "in", notes=again)
+    assert not [n for n in again if "not kept" in n], again

@@ -169,6 +169,39 @@ done <<'CASES'
 |au.txt|0 note: au.txt: I in "a.u.", kept as it is|5.000000E-01
 CASES
 check_eq "units: --q-unit refused for an export" 2 "$(status "$S" --to nxcansas --q-unit 1/nm plain.txt)"
+# What a column file holds: a header naming its columns as something other
+# than Q tells a table that is no I(Q) curve; without one, or with names that
+# say nothing of it, 2 or 3 columns of numbers are a curve.
+printf '# r (A)  P(r)  dP(r)\n10 0.1 0.01\n20 0.3 0.01\n' > pr.txt
+printf 'radius weight\n10 0.2\n20 0.5\n' > weights.txt
+printf '# 2theta  I\n10 5\n20 6\n' > angle.txt
+printf 'x y z\n0.5 5 1\n0.6 4 1\n' > xyz.txt
+printf '<X>   <Y>\n0.5 5\n0.6 4\n' > xy.txt
+printf '# q  I  dI\n0.5 5 1\n0.6 4 1\n' > qi.txt
+printf '5 1\n6 1\n4 1\n' > bare.txt
+sv=$($PY -c 'import os, sas.sasview; print(os.path.join(os.path.dirname(sas.sasview.__file__), "test"))' 2>/dev/null)
+mkdir held
+while IFS='|' read -r to file want; do
+  case $file in sasview/*) file="$sv/${file#sasview/}"; [ -e "$file" ] || continue ;; esac
+  check_eq "what $file holds (--to $to)" "$want" \
+    "$(status "$S" --to "$to" --run 29 --output held "$file") $(grep -v ': note: ' err.txt | sed "s|^sasconv: $file: ||")"
+done <<'CASES'
+curve|pr.txt|1 holds no I(Q) curve: it seems to hold a pair distance distribution p(r) (line 1 names its columns r (A) P(r) dP(r))
+curve|weights.txt|1 holds no I(Q) curve: it seems to hold the weights of a distribution of radius, a model parameter (line 1 names its columns radius weight)
+curve|angle.txt|1 holds no I(Q) curve: it seems to hold values against the angle 2theta, not against Q (line 1 names its columns 2theta I)
+curve|xyz.txt|1 holds no I(Q) curve: it seems to hold x, y, z coordinates (line 1 names its columns x y z)
+curve|xy.txt|0 
+curve|qi.txt|0 
+curve|bare.txt|0 
+curve|sasview/1d_data/CoreXY_ShellZ.txt|1 holds no I(Q) curve: it seems to hold x, y, z coordinates (line 1 names its columns X Y Z SLDN SLDMx SLDMy SLDMz)
+curve|sasview/coordinate_data/sld_file.sld|1 holds no I(Q) curve: it seems to hold x, y, z coordinates (line 1 names its columns X Y Z SLDN SLDMx SLDMy SLDMz)
+curve|sasview/coordinate_data/A_Raw_Example-1.omf|1 holds no I(Q) curve: it seems to hold a vector field on a mesh (line 12: "# meshtype: rectangular")
+map|sasview/coordinate_data/A_Raw_Example-1.omf|1 holds no I(Qx, Qy) map: it seems to hold a vector field on a mesh (line 12: "# meshtype: rectangular")
+curve|sasview/other_files/radius_dist.txt|0 
+CASES
+check_eq "a bare table of 2 columns: a curve, Q said to be taken as 1/A" \
+  "sasconv: note: bare.txt: no unit of Q stated; taken as 1/A (--q-unit states it)" \
+  "$(status "$S" --to curve --run 29 --output held bare.txt > /dev/null; grep 'unit of Q' err.txt)"
 cd ..
 
 # --- a suite map to NXcanSAS: SasView's Data2D has its cells and Qx, Qy ----
@@ -235,4 +268,23 @@ data=$($PY -c 'import os, sas.sasview; print(os.path.join(os.path.dirname(sas.sa
 $PY "$SRC/sasview_files.py" imported "$S" "$R" "$SCRATCH/import" "$data"/*.h5 > py.txt 2>&1
 check_eq "SasView's NXcanSAS test files: imported or refused with the reason" "all passed" "$(tail -1 py.txt)"
 cat py.txt
+# Their sample and instrument items without a descriptor, and those of the
+# canSAS XML files: one note per file that names them, a short list.
+mkdir items
+for f in "$data"/*.xml "$data"/*.h5 "$data"/*.hdf; do
+  status "$S" --to curve --run 5 --output items "$f" > /dev/null
+  said=$(grep -c ': sample and instrument items without a place in a suite curve, not kept: ' err.txt)
+  names=$(grep 'sample and instrument items' err.txt | sed 's/.*not kept: //' | tr ',' '\n' | wc -l)
+  check_eq "$(basename "$f"): one note of the items not kept, a few names" "1 yes" \
+    "$said $([ "$names" -le 12 ] && echo yes || echo "no: $names")"
+done
+while IFS='|' read -r file want; do
+  check_eq "$file: notes" "$want" \
+    "$(status "$S" --to curve --run 5 --output items "$data/$file" > /dev/null; grep -E 'instrument items|Q resolution|Idata values' err.txt | sed "s|^sasconv: note: $data/||" | paste -sd'|')"
+done <<'CASES'
+10000A_sphere_dsm.xml|10000A_sphere_dsm.xml (SASentry 1): Q resolution (Qdev) not kept: a suite curve has no place for it|10000A_sphere_dsm.xml (SASentry 1): Idata values without a place in a suite curve, not kept: Qmean, Shadowfactor|10000A_sphere_dsm.xml: sample and instrument items without a place in a suite curve, not kept: SASsource/radiation, SASdetector/name
+latex_smeared.xml|latex_smeared.xml (SASentry 1): Q resolution (Qdev) not kept: a suite curve has no place for it|latex_smeared.xml (SASentry 1): Idata values without a place in a suite curve, not kept: Qmean, Shadowfactor|latex_smeared.xml (SASentry 2): Q resolution (dQl) not kept: a suite curve has no place for it|latex_smeared.xml: sample and instrument items without a place in a suite curve, not kept: SASsource/radiation
+ISIS_Polymer_Blend_TK49.xml|ISIS_Polymer_Blend_TK49.xml (SASentry 1): Q resolution (Qdev) not kept: a suite curve has no place for it|ISIS_Polymer_Blend_TK49.xml: sample and instrument items without a place in a suite curve, not kept: SAStransmission_spectrum[1], SAStransmission_spectrum[2], SASsample/ID, SASsource/radiation, SASdetector[1]/name, SASdetector[2]/name, SASdetector[2]/SDD
+FK403_0006_Nika.hdf|FK403_0006_Nika.hdf FK403_0006_270_30/_1D_270_30: Q resolution (Qdev) not kept: a suite curve has no place for it|FK403_0006_Nika.hdf: sample and instrument items without a place in a suite curve, not kept: SASdetector/name, SASdetector/pitch, SASdetector/yaw, SASsource/beam_size_x, SASsource/beam_size_y
+CASES
 finish
