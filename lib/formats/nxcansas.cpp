@@ -702,6 +702,21 @@ void find_groups(hid_t g, int depth, std::vector<std::pair<std::string, H>>& out
   }
 }
 
+// Whether a dataset holds a value: a text not blank, or numbers (which
+// are not read: they count against the file's values).
+bool holds_something(hid_t g, const std::string& name) {
+  H d = open_dataset(g, name);
+  if (!d.ok()) return false;
+  H type(H5Dget_type(d.get()), H5Tclose);
+  H space(H5Dget_space(d.get()), H5Sclose);
+  if (!type.ok() || !space.ok()) return true;
+  if (H5Tget_class(type.get()) == H5T_STRING) {
+    const auto text = read_text(g, name);
+    return !text || !rl::trimmed(*text).empty();
+  }
+  return H5Sget_simple_extent_npoints(space.get()) > 0;
+}
+
 // The groups of sample and instrument items.
 bool item_class(const std::string& c) {
   return c == "SASsample" || c == "SASinstrument" || c == "SASsource" || c == "SAScollimation" ||
@@ -740,9 +755,7 @@ void unplaced_items(const std::vector<std::pair<std::string, H>>& groups,
       if (t != H5O_TYPE_DATASET || taken.count({k, m})) continue;
       // The instrument's name is the curve's; an aperture's tells which it is.
       if (m == "name" && (c == "SASinstrument" || c == "SASaperture")) continue;
-      const auto text = read_text(g, m);
-      if (text && rl::trimmed(*text).empty()) continue;
-      add(label + "/" + m);
+      if (holds_something(g, m)) add(label + "/" + m);
     }
   }
 }

@@ -3,8 +3,8 @@
 #include "formats/table_header.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <regex>
 
 #include "formats/metadata.h"
 #include "formats/text.h"
@@ -111,18 +111,31 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(a, s.find_last_not_of(" \t\r") - a + 1));
 }
 
-// "KEY: text" parts of a line: at its start or after two blanks.
+// "KEY: text" parts of a line: a key at its start or after two blanks,
+// of letters, digits, blanks, brackets, '/' and '-' from a capital, then
+// ':' and a blank or the end ("FILE: X   CREATED: 22-JAN-2008 02:45:55").
 std::vector<std::pair<std::string, std::string>> keyed(std::string_view line) {
-  static const std::regex kKey(R"((?:^|\s{2,})([A-Z][A-Za-z0-9 ()/-]*?):(?=\s|$))");
+  auto in_key = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '(' || c == ')' ||
+           c == '/' || c == '-';
+  };
   std::vector<std::pair<std::string, std::string>> out;
-  const std::string l(line);
   size_t value_from = 0;
-  for (std::sregex_iterator it(l.begin(), l.end(), kKey), end; it != end; ++it) {
-    if (!out.empty()) out.back().second = trimmed(std::string_view(l).substr(value_from, it->position(0) - value_from));
-    out.push_back({(*it)[1], ""});
-    value_from = static_cast<size_t>(it->position(0) + it->length(0));
+  for (size_t p = 0; p < line.size(); ++p) {
+    if (!(line[p] >= 'A' && line[p] <= 'Z')) continue;
+    if (p != 0 && !(p >= 2 && std::isspace(static_cast<unsigned char>(line[p - 1])) &&
+                    std::isspace(static_cast<unsigned char>(line[p - 2]))))
+      continue;
+    size_t j = p;
+    while (j < line.size() && in_key(line[j])) ++j;
+    if (j < line.size() && line[j] == ':' && (j + 1 == line.size() || blank(line[j + 1]))) {
+      if (!out.empty()) out.back().second = trimmed(line.substr(value_from, p - value_from));
+      out.push_back({trimmed(line.substr(p, j - p)), ""});
+      value_from = j + 1;
+    }
+    p = j - 1;  // every start before j ends its key at j too
   }
-  if (!out.empty()) out.back().second = trimmed(std::string_view(l).substr(value_from));
+  if (!out.empty()) out.back().second = trimmed(line.substr(value_from));
   return out;
 }
 
