@@ -236,6 +236,8 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
   for (const auto& x : h.said) found.push_back(path + ": " + x);
   for (const auto& [entry, value] : h.values) m.descriptors[entry - 1].value = value;
   m.title = h.title;
+  for (char& ch : m.title)
+    if (static_cast<unsigned char>(ch) < 32) ch = ' ';  // a title is one line of the file
   if (m.title.size() > 50) {
     found.push_back(path + ": title cut to 50 characters");
     m.title.resize(50);
