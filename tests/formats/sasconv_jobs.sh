@@ -54,9 +54,11 @@ for j in 1 2; do
   "$S" -j $j --to curve --output "f$j" $(faulty) > "f$j.out" 2> "f$j.err"
   echo $? >> "f$j.out"
   sed -i "s|f$j/|fN/|g" "f$j.out"
+  # sasconv's own lines (a sanitizer build's workers report their faults too)
+  grep '^sasconv' "f$j.err" > "f$j.msg" || true
 done
 check_file "faults: same output and status" f1.out f2.out
-check_file "faults: same messages" f1.err f2.err
+check_file "faults: same messages" f1.msg f2.msg
 check_eq "faults: every good file came in" 13 "$(wc -l < f2.out)"
-check_eq "faults: each damaged file refused" 4 "$(grep -c 'hdf5-faults/' f2.err)"
+check_eq "faults: each damaged file refused" 4 "$(grep -c 'hdf5-faults/' f2.msg)"
 finish
