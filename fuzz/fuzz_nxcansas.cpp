@@ -8,7 +8,9 @@
 // (in $RL_FUZZ_LIBHDF5, else ./libhdf5-findings), and the input goes no
 // further. An input the worker survives is then read here, in this
 // process, guided by the coverage of the reader: there a sanitizer report or
-// a failed check is a finding in our code. Both reads must agree.
+// a failed check is a finding in our code. Both reads must agree. A fault
+// inside libhdf5 in this process is kept apart too, and the target starts
+// again (libhdf5_restart.h).
 //
 // Two kinds of libhdf5 fault stay out of the reports of this process, by
 // the library's name: memory it loses on the error paths of a damaged
@@ -28,6 +30,7 @@
 #include "formats/metadata.h"
 #include "formats/nxcansas.h"
 #include "fuzz_common.h"
+#include "libhdf5_restart.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libhdf5\n"; }
 
@@ -53,10 +56,15 @@ bool worker_fault(const std::string& message) {
   return false;
 }
 
+// The name of an input among libhdf5's findings.
+std::string name_of(const uint8_t* data, size_t size) {
+  return std::to_string(
+             std::hash<std::string>{}(std::string(reinterpret_cast<const char*>(data), size))) +
+         ".h5";
+}
+
 void keep_apart(const uint8_t* data, size_t size, const std::string& why) {
-  const std::string name =
-      findings_dir + "/" + std::to_string(std::hash<std::string>{}(
-                               std::string(reinterpret_cast<const char*>(data), size))) + ".h5";
+  const std::string name = findings_dir + "/" + name_of(data, size);
   if (FILE* f = std::fopen(name.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
@@ -75,12 +83,21 @@ void keep_apart(const uint8_t* data, size_t size, const std::string& why) {
 // stays.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> args;
+  const int given_argc = *argc;
+  char** given_argv = *argv;
   static char limit[] = "-malloc_limit_mb=1048576";
   args.assign(*argv, *argv + *argc);
   args.insert(args.begin() + 1, limit);  // before the caller's own flags, which win
   args.push_back(nullptr);
   *argc = static_cast<int>(args.size()) - 1;
   *argv = args.data();
+  const char* d = std::getenv("RL_FUZZ_LIBHDF5");
+  const std::string dir = d && *d ? d : "libhdf5-findings";
+  ::mkdir(dir.c_str(), 0777);
+  char* abs = ::realpath(dir.c_str(), nullptr);
+  findings_dir = abs ? abs : dir;
+  std::free(abs);
+  rlfuzz::hdf5::prepare(given_argc, given_argv, findings_dir);
   // The workers (instrumented like this target) stop at a third less memory
   // than this process may use: an input on which libhdf5 takes gigabytes
   // is its finding, kept apart, and never read here (where libFuzzer's
@@ -88,12 +105,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // runtime of each worker as it starts; this process has read its own.
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   ::setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "hard_rss_limit_mb=1200").c_str(), 1);
-  const char* d = std::getenv("RL_FUZZ_LIBHDF5");
-  const std::string dir = d && *d ? d : "libhdf5-findings";
-  ::mkdir(dir.c_str(), 0777);
-  char* abs = ::realpath(dir.c_str(), nullptr);
-  findings_dir = abs ? abs : dir;
-  std::free(abs);
   rlfuzz::private_dir("nxcansas");
   return 0;
 }
@@ -122,8 +133,24 @@ bool sound(const reducelib::Map& m) {
 }
 
 // One read by the worker first, then here; false when the worker faulted.
+// RL_FUZZ_READ_HERE_ONLY=1: no worker read, so that a fault of libhdf5
+// reaches this process (how scripts/fuzz.sh proves the new start).
+const bool here_only = [] {
+  const char* e = std::getenv("RL_FUZZ_READ_HERE_ONLY");
+  return e && *e == '1';
+}();
+
 template <class Worker, class Here>
 bool read_both(Worker worker, f::Job job, const uint8_t* data, size_t size, Here here) {
+  if (here_only) {
+    std::vector<std::string> notes;
+    rlfuzz::hdf5::begin("fuzz.h5", findings_dir, "here-" + name_of(data, size));
+    auto r = here(data, size, "fuzz.h5", &notes);
+    rlfuzz::hdf5::end();
+    if (r)
+      for (const auto& x : *r) RL_FUZZ_CHECK(sound(x));
+    return true;
+  }
   std::vector<std::string> worker_notes;
   auto w = worker(job, "fuzz.h5", &worker_notes, 5);
   if (!w && worker_fault(w.error().message)) {
@@ -132,7 +159,9 @@ bool read_both(Worker worker, f::Job job, const uint8_t* data, size_t size, Here
   }
   RL_FUZZ_CHECK(w || w.error().message.find("reducelib-worker") == std::string::npos);
   std::vector<std::string> notes;
+  rlfuzz::hdf5::begin("fuzz.h5", findings_dir, "here-" + name_of(data, size));
   auto r = here(data, size, "fuzz.h5", &notes);
+  rlfuzz::hdf5::end();
   RL_FUZZ_CHECK(f::open_hdf5_objects() == 0);
   RL_FUZZ_CHECK(bool(r) == bool(w));
   RL_FUZZ_CHECK(notes == worker_notes);
@@ -150,6 +179,8 @@ bool read_both(Worker worker, f::Job job, const uint8_t* data, size_t size, Here
 
 // Each input is read as curves and as maps (sasconv --to curve, --to map).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Not again an input on which libhdf5 faulted here before a new start.
+  if (rlfuzz::hdf5::kept.count("here-" + name_of(data, size))) return 0;
   rlfuzz::put_file("fuzz.h5", data, size);
   if (!read_both(f::read_in_worker, f::Job::NxcansasCurves, data, size, f::read_nxcansas_image))
     return 0;

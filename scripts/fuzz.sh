@@ -29,6 +29,20 @@ fi
 export REDUCELIB_WORKER="$build/lib/formats/worker/reducelib-worker"
 export RL_FUZZ_LIBHDF5="$build/libhdf5-findings"
 mkdir -p "$RL_FUZZ_LIBHDF5"
+# First the proof that a fault of libhdf5 in the target's own process ends
+# neither the run nor hides a fault of ours: read without the worker, a
+# file on which libhdf5 crashes is kept apart and the target starts again.
+proof="$build/restart-proof"
+rm -rf "$proof"
+mkdir -p "$proof/corpus" "$proof/kept"
+cp tests/formats/hdf5-faults/segv.h5 fuzz/corpus/fuzz_nxcansas/export-curve.h5 "$proof/corpus/"
+if ! RL_FUZZ_READ_HERE_ONLY=1 RL_FUZZ_LIBHDF5="$proof/kept" "$build/fuzz/fuzz_nxcansas" -runs=0 \
+    -close_fd_mask=1 -artifact_prefix="$proof/" "$proof/corpus" > "$proof/log" 2>&1 ||
+  ! grep -q "the target starts again" "$proof/log" || [ -z "$(ls "$proof/kept")" ]; then
+  echo "fuzz_nxcansas: no new start after a fault of libhdf5 (log $proof/log)"; tail -20 "$proof/log"
+  exit 1
+fi
+
 names=()
 pids=()
 rm -f "$build"/fuzz_*.rc
@@ -64,6 +78,8 @@ for name in "${names[@]}"; do
     extra=""
     if [ "$name" = fuzz_nxcansas ]; then
       extra=", $(find "$RL_FUZZ_LIBHDF5" -type f | wc -l) inputs on which libhdf5 faults kept in $RL_FUZZ_LIBHDF5"
+      starts=$(grep -c "the target starts again" "$log" || true)
+      [ "$starts" = 0 ] || extra="$extra, started again $starts times after a fault of libhdf5 in it (runs: of the last start)"
     fi
     echo "fuzz $name: ${runs:-?} runs, coverage ${cov:-?}, no finding$extra"
   else

@@ -3,9 +3,12 @@
 usage: PYTHONPATH=build/python /usr/bin/python3 bench/formats/jobs_bench.py BUILD [CURVES MAPS ROUNDS]
 
 Makes CURVES suite curves of 180 points (1000) and MAPS maps of 320 x 320
-(100), then ROUNDS times (3) exports each batch to NXcanSAS with -j 1, 2, 4
-and 8 (into fresh folders) and prints the median wall time, the speed-up
-over -j 1 and that speed-up over N, with the cores this process may use.
+(100), then ROUNDS times (3), after one untimed round, exports each batch
+to NXcanSAS with -j 1, 2, 4 and 8 (into fresh folders, in a turning order)
+and prints the median wall time, the speed-up over -j 1 and that speed-up
+over N, with the cores this process may use; beside each, N separate
+sasconv -j 1 on N parts of the batch at once: the most this machine gives
+for the work.
 """
 import os
 import shutil
@@ -44,22 +47,53 @@ batches = {"curves": sorted(os.path.join(curves, f) for f in os.listdir(curves))
            "maps": sorted(os.path.join(maps, f) for f in os.listdir(maps))}
 jobs = [1, 2, 4, 8]
 times = {(b, j): [] for b in batches for j in jobs}
-for r in range(rounds):
+# The machine's own ceiling for this work: N separate `sasconv -j 1` on
+# N parts of the batch at once (what no design of -j can beat by much).
+apart = {(b, j): [] for b in batches for j in jobs[1:]}
+
+
+def separate(files, j, out):
+    parts = [files[k::j] for k in range(j)]
+    t = time.perf_counter()
+    procs = [subprocess.Popen([sasconv, "-j", "1", "--to", "nxcansas", "--output", out] + p,
+                              stdout=subprocess.DEVNULL) for p in parts]
+    if any(p.wait() for p in procs):
+        sys.exit("a separate sasconv failed")
+    return time.perf_counter() - t
+
+
+
+# A first round untimed: the first touch of fresh memory by the machine
+# would count against whichever ran first. Then the order of the job
+# counts turns from round to round.
+for r in range(rounds + 1):
     for b, files in batches.items():
-        for j in jobs:
+        for j in jobs[r % len(jobs):] + jobs[:r % len(jobs)]:
             out = os.path.join(top, "out")
             os.makedirs(out)
             t = time.perf_counter()
             subprocess.run([sasconv, "-j", str(j), "--to", "nxcansas", "--output", out] + files,
                            check=True, stdout=subprocess.DEVNULL)
-            times[(b, j)].append(time.perf_counter() - t)
+            if r > 0:
+                times[(b, j)].append(time.perf_counter() - t)
             shutil.rmtree(out)
+            if j > 1:
+                os.makedirs(out)
+                t = separate(files, j, out)
+                if r > 0:
+                    apart[(b, j)].append(t)
+                shutil.rmtree(out)
 print("cores this process may use: %d; load %.2f" % (reducelib.usable_cores() if hasattr(
     reducelib, "usable_cores") else len(os.sched_getaffinity(0)), os.getloadavg()[0]))
 for b, files in batches.items():
     one = statistics.median(times[(b, 1)])
     for j in jobs:
         t = statistics.median(times[(b, j)])
-        print("%-6s %4d files  -j %d  %7.3f s  speed-up %.2f  speed-up / N %.2f"
-              % (b, len(files), j, t, one / t, one / t / j))
+        line = ("%-6s %4d files  -j %d  %7.3f s  speed-up %.2f  speed-up / N %.2f"
+                % (b, len(files), j, t, one / t, one / t / j))
+        if j > 1:
+            a = statistics.median(apart[(b, j)])
+            line += ("   | %d separate sasconv -j 1: %.3f s, speed-up / N %.2f"
+                     % (j, a, one / a / j))
+        print(line)
 shutil.rmtree(top)

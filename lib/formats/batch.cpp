@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -100,13 +101,11 @@ struct Slot {
   std::optional<std::vector<Map>> maps;
 };
 
-// The curves or maps of an import, read by a worker.
+// The curves or maps of an import, as a worker read them.
 template <class T>
-void import_in_worker(formats::Job job, const std::string& path, const std::string& options,
-                      Slot& s, std::optional<std::vector<T>>& into) {
+void imported(const std::string& path, Result<std::string> bytes, Slot& s,
+              std::optional<std::vector<T>>& into) {
   using namespace formats;
-  // Worst case a read of a damaged file by libhdf5: the time limit of a read.
-  auto bytes = ask_worker(job, path, options, 60);
   Result<std::vector<T>> r = Error{};
   if (!bytes) r = bytes.error();
   else if (!decode(*bytes, r, s.out.notes))
@@ -119,22 +118,28 @@ void import_in_worker(formats::Job job, const std::string& path, const std::stri
   }
 }
 
-Slot in_worker_of_batch(const std::string& path, const ConvertOptions& o,
-                        const std::string& options) {
+// What a worker is asked for a file of the batch, and its time limit: an
+// import's is a read of a damaged file by libhdf5 at worst.
+formats::Job job_of(const ConvertOptions& o, int& seconds) {
+  using formats::Job;
+  seconds = o.to == Format::Curve || o.to == Format::Map ? 60 : 600;
+  return o.to == Format::Curve ? Job::ImportCurves
+         : o.to == Format::Map ? Job::ImportMaps
+                               : Job::Export;
+}
+
+Slot slot_of(const std::string& path, const ConvertOptions& o, Result<std::string> bytes) {
   using namespace formats;
   Slot s;
   if (o.to == Format::Curve) {
-    import_in_worker(Job::ImportCurves, path, options, s, s.curves);
-    return s;
-  }
-  if (o.to == Format::Map) {
-    import_in_worker(Job::ImportMaps, path, options, s, s.maps);
-    return s;
-  }
-  auto bytes = ask_worker(Job::Export, path, options, 600);
-  if (!bytes) s.out.written = bytes.error();
-  else if (!decode(*bytes, s.out.written, s.out.notes))
+    imported(path, std::move(bytes), s, s.curves);
+  } else if (o.to == Format::Map) {
+    imported(path, std::move(bytes), s, s.maps);
+  } else if (!bytes) {
+    s.out.written = bytes.error();
+  } else if (!decode(*bytes, s.out.written, s.out.notes)) {
     s.out.written = file_error(path, "the converting process failed on it");
+  }
   return s;
 }
 
@@ -160,16 +165,28 @@ void convert_all(const std::vector<std::string>& paths, const ConvertOptions& op
   std::condition_variable ready;
   size_t next = 0;
   std::vector<std::thread> threads;
+  int seconds = 0;
+  const formats::Job job = job_of(options, seconds);
   for (size_t t = 0; t < jobs; ++t)
     threads.emplace_back([&] {
+      // Two files in flight per worker: it never waits for this thread.
+      formats::Lane lane;
+      std::deque<size_t> mine;
       for (;;) {
-        size_t k;
-        {
-          std::lock_guard<std::mutex> lock(mu);
-          if (next >= n) return;
-          k = next++;
+        while (mine.size() < 2) {
+          size_t k;
+          {
+            std::lock_guard<std::mutex> lock(mu);
+            if (next >= n) break;
+            k = next++;
+          }
+          lane.send(job, paths[k], bytes, seconds);
+          mine.push_back(k);
         }
-        Slot s = in_worker_of_batch(paths[k], options, bytes);
+        if (mine.empty()) return;
+        const size_t k = mine.front();
+        mine.pop_front();
+        Slot s = slot_of(paths[k], options, lane.next());
         std::lock_guard<std::mutex> lock(mu);
         slots[k] = std::move(s);
         ready.notify_all();

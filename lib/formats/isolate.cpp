@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,217 +22,11 @@
 
 #include "formats/nxcansas.h"
 #include "formats/publish.h"
+#include "formats/wire.h"
 
 extern char** environ;
 
 namespace reducelib::formats {
-
-namespace {
-
-// Lengths and values in the machine's own layout (the worker is built with
-// the library).
-struct Out {
-  std::string b;
-  void n(uint64_t v) { b.append(reinterpret_cast<const char*>(&v), sizeof v); }
-  void s(const std::string& v) { n(v.size()); b += v; }
-  void f(const std::vector<float>& v) {
-    n(v.size());
-    if (!v.empty()) b.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
-  }
-  void strings(const std::vector<std::string>& v) {
-    n(v.size());
-    for (const auto& x : v) s(x);
-  }
-};
-
-struct In {
-  std::string_view b;
-  bool ok = true;
-  uint64_t n() {
-    uint64_t v = 0;
-    if (b.size() < sizeof v) { ok = false; return 0; }
-    std::memcpy(&v, b.data(), sizeof v);
-    b.remove_prefix(sizeof v);
-    return v;
-  }
-  std::string s() {
-    const uint64_t k = n();
-    if (k > b.size()) { ok = false; return {}; }
-    std::string v(b.substr(0, k));
-    b.remove_prefix(k);
-    return v;
-  }
-  std::vector<float> f() {
-    const uint64_t k = n();
-    if (k > b.size() / sizeof(float)) { ok = false; return {}; }
-    std::vector<float> v(k);
-    if (k) std::memcpy(v.data(), b.data(), k * sizeof(float));
-    b.remove_prefix(k * sizeof(float));
-    return v;
-  }
-  std::vector<std::string> strings() {
-    const uint64_t k = n();
-    std::vector<std::string> v;
-    for (uint64_t i = 0; i < k && ok; ++i) v.push_back(s());
-    return v;
-  }
-};
-
-void put_error(Out& o, const Error& e) {
-  o.s(e.path);
-  o.s(e.step);
-  o.s(e.message);
-}
-
-Error get_error(In& in) {
-  Error e;
-  e.path = in.s();
-  e.step = in.s();
-  e.message = in.s();
-  return e;
-}
-
-}  // namespace
-
-std::string encode(const Result<std::vector<std::string>>& r,
-                   const std::vector<std::string>& notes) {
-  Out o;
-  o.strings(notes);
-  o.n(r.ok());
-  if (!r) put_error(o, r.error());
-  else o.strings(*r);
-  return o.b;
-}
-
-bool decode(std::string_view bytes, Result<std::vector<std::string>>& r,
-            std::vector<std::string>& notes) {
-  In in{bytes};
-  notes = in.strings();
-  if (!in.n()) r = get_error(in);
-  else r = in.strings();
-  return in.ok && in.b.empty();
-}
-
-namespace {
-
-// What curves and maps both hold, in the same order both ways.
-template <class T>
-void put_records(Out& o, const T& x) {
-  o.s(x.title);
-  o.n(static_cast<uint32_t>(x.run));
-  o.n(static_cast<uint32_t>(x.ext));
-  o.s(x.instrument);
-  o.n(x.descriptors.size());
-  for (const auto& d : x.descriptors) {
-    o.s(d.name);
-    o.f({d.value});
-  }
-  o.s(x.history.program);
-  o.s(x.history.date);
-  o.s(x.history.mask);
-  o.strings(x.extra_lines);
-  o.f(x.extra_params);
-}
-
-template <class T>
-void get_records(In& in, T& x) {
-  x.title = in.s();
-  x.run = static_cast<int32_t>(in.n());
-  x.ext = static_cast<int32_t>(in.n());
-  x.instrument = in.s();
-  const uint64_t nd = in.n();
-  for (uint64_t i = 0; i < nd && in.ok; ++i) {
-    Descriptor d;
-    d.name = in.s();
-    const auto v = in.f();
-    d.value = v.empty() ? 0.0f : v[0];
-    x.descriptors.push_back(std::move(d));
-  }
-  x.history.program = in.s();
-  x.history.date = in.s();
-  x.history.mask = in.s();
-  x.extra_lines = in.strings();
-  x.extra_params = in.f();
-}
-
-void put_values(Out& o, const Curve& c) {
-  o.n(c.reflectometry);
-  o.f(c.q);
-  o.f(c.i);
-  o.f(c.di);
-}
-void get_values(In& in, Curve& c) {
-  c.reflectometry = in.n() != 0;
-  c.q = in.f();
-  c.i = in.f();
-  c.di = in.f();
-}
-void put_values(Out& o, const Map& m) {
-  o.n(static_cast<uint32_t>(m.nx));
-  o.n(static_cast<uint32_t>(m.ny));
-  o.f(m.data);
-  o.f(m.errors);
-}
-void get_values(In& in, Map& m) {
-  m.nx = static_cast<int32_t>(in.n());
-  m.ny = static_cast<int32_t>(in.n());
-  m.data = in.f();
-  m.errors = in.f();
-}
-
-template <class T>
-std::string encode_all(const Result<std::vector<T>>& r, const std::vector<std::string>& notes) {
-  Out o;
-  o.strings(notes);
-  o.n(r.ok());
-  if (!r) {
-    put_error(o, r.error());
-    return o.b;
-  }
-  o.n(r->size());
-  for (const auto& x : *r) {
-    put_records(o, x);
-    put_values(o, x);
-  }
-  return o.b;
-}
-
-template <class T>
-bool decode_all(std::string_view bytes, Result<std::vector<T>>& r,
-                std::vector<std::string>& notes) {
-  In in{bytes};
-  notes = in.strings();
-  if (!in.n()) {
-    r = get_error(in);
-    return in.ok && in.b.empty();
-  }
-  std::vector<T> all;
-  const uint64_t n = in.n();
-  for (uint64_t k = 0; k < n && in.ok; ++k) {
-    T x;
-    get_records(in, x);
-    get_values(in, x);
-    all.push_back(std::move(x));
-  }
-  r = std::move(all);
-  return in.ok && in.b.empty();
-}
-
-}  // namespace
-
-std::string encode(const Result<std::vector<Curve>>& r, const std::vector<std::string>& notes) {
-  return encode_all(r, notes);
-}
-bool decode(std::string_view bytes, Result<std::vector<Curve>>& r,
-            std::vector<std::string>& notes) {
-  return decode_all(bytes, r, notes);
-}
-std::string encode(const Result<std::vector<Map>>& r, const std::vector<std::string>& notes) {
-  return encode_all(r, notes);
-}
-bool decode(std::string_view bytes, Result<std::vector<Map>>& r, std::vector<std::string>& notes) {
-  return decode_all(bytes, r, notes);
-}
 
 namespace {
 
@@ -273,53 +68,6 @@ std::string worker_program() {
 
 namespace {
 
-// ---- Both sides of the socket ---------------------------------------------
-
-bool send_all(int fd, std::string_view b) {
-  while (!b.empty()) {
-    // MSG_NOSIGNAL: a worker gone is an error here, not a SIGPIPE that
-    // would end the caller's program.
-    const ssize_t n = ::send(fd, b.data(), b.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    b.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-std::string framed(std::string_view payload) {
-  const uint64_t n = payload.size();
-  std::string b(reinterpret_cast<const char*>(&n), sizeof n);
-  b += payload;
-  return b;
-}
-
-// Reads exactly n bytes; deadline_ms < 0 waits for ever. 1: done, 0: end of
-// stream or error, -1: time out.
-int recv_all(int fd, char* p, size_t n, std::chrono::steady_clock::time_point deadline,
-             bool timed) {
-  while (n > 0) {
-    int wait = -1;
-    if (timed) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return -1;
-      wait = static_cast<int>(std::min<long long>(left, 1000));
-    }
-    pollfd q{fd, POLLIN, 0};
-    const int k = ::poll(&q, 1, wait);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) return 0;
-    if (k == 0) continue;
-    const ssize_t got = ::recv(fd, p, n, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return 0;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return 1;
-}
-
 std::string current_folder() {
   std::string b(4096, '\0');
   while (!::getcwd(b.data(), b.size())) {
@@ -329,9 +77,6 @@ std::string current_folder() {
   b.resize(std::strlen(b.c_str()));
   return b;
 }
-
-// Requests and answers larger than this are damaged.
-constexpr uint64_t kMostMessage = uint64_t{1} << 34;
 
 // ---- The caller's side ------------------------------------------------------
 
@@ -440,13 +185,48 @@ Pool& pool() {
   return *p;
 }
 
+// What became of a worker that gave no complete answer to job on path: the
+// Error of that file. The worker is ended.
+Error worker_fault(Worker& w, Job job, const std::string& path, bool timed_out, int seconds) {
+  const bool reading = job != Job::Export;
+  if (timed_out) {
+    retire(w, true);
+    if (!reading)
+      return file_error(path, "the conversion did not finish in " + std::to_string(seconds) + " s");
+    return file_error(path, "the HDF5 library did not finish reading it in " +
+                                std::to_string(seconds) + " s (damaged file?)");
+  }
+  // The worker is gone or said something else: its status tells which.
+  ::close(w.fd);
+  int status = 0;
+  for (int k = 0; k < 200 && ::waitpid(w.pid, &status, WNOHANG) == 0; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (::kill(w.pid, SIGKILL) == 0)
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  w = Worker{};
+  if (!reading)
+    return file_error(path, "the converting process failed on it" +
+                                (WIFSIGNALED(status)
+                                     ? " (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                     : std::string()));
+  if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+    return file_error(path, "the HDF5 library failed on it (signal " +
+                                std::to_string(WTERMSIG(status)) + "): a damaged HDF5 file");
+  return file_error(path, "the reading process failed on it (damaged file?)");
+}
+
 }  // namespace
 
-Result<std::string> ask_worker(Job job, const std::string& path, const std::string& options,
-                               int seconds) {
-  auto taken = pool().take(path);
-  if (!taken) return taken.error();
-  Worker w = *taken;
+Lane::~Lane() {
+  if (pid_ <= 0) return;
+  Worker w{pid_, fd_};
+  // Requests left unanswered: the worker is busy with one of them.
+  if (out_.empty()) pool().give(w);
+  else retire(w, true);
+}
+
+void Lane::send(Job job, const std::string& path, const std::string& options, int seconds) {
   Out req;
   req.n(static_cast<uint64_t>(job));
   req.s(path);
@@ -454,57 +234,82 @@ Result<std::string> ask_worker(Job job, const std::string& path, const std::stri
   // Relative names mean what they mean to the caller now, whatever folder
   // the worker was started in.
   req.s(current_folder());
-  if (!send_all(w.fd, framed(req.b))) {
-    // A worker kept idle may have died since: one new start.
-    retire(w, true);
-    taken = start(path);
+  if (out_.empty()) since_ = std::chrono::steady_clock::now();
+  out_.push_back(Request{job, path, framed(req.b), seconds, false});
+  if (pid_ > 0) out_.back().sent = send_all(fd_, out_.back().bytes);
+}
+
+Result<void> Lane::hold() {
+  const std::string& path = out_.front().path;
+  if (pid_ <= 0) {
+    auto taken = pool().take(path);
     if (!taken) return taken.error();
-    w = *taken;
-    if (!send_all(w.fd, framed(req.b))) {
-      retire(w, true);
-      return file_error(path, "cannot be read: the HDF5 reader ended at once");
-    }
+    pid_ = taken->pid;
+    fd_ = taken->fd;
+    for (auto& r : out_) r.sent = false;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (size_t k = 0; k < out_.size(); ++k) {
+    Request& r = out_[k];
+    if (r.sent) continue;
+    if (send_all(fd_, r.bytes)) {
+      r.sent = true;
+      continue;
+    }
+    // With a request before it in flight, that one's answer tells what
+    // became of the worker.
+    if (k > 0) break;
+    // Else the worker died idle (kept in the pool since): one new start.
+    Worker w{pid_, fd_};
+    retire(w, true);
+    auto again = start(path);
+    pid_ = -1;
+    if (!again) return again.error();
+    pid_ = again->pid;
+    fd_ = again->fd;
+    if (!send_all(fd_, r.bytes)) return file_error(path, "cannot be read: the HDF5 reader ended at once");
+    r.sent = true;
+  }
+  return {};
+}
+
+Result<std::string> Lane::next() {
+  const Job job = out_.front().job;
+  const std::string path = out_.front().path;
+  const int seconds = out_.front().seconds;
+  auto fault = [&](Result<std::string> e) {
+    out_.pop_front();
+    since_ = std::chrono::steady_clock::now();
+    return e;
+  };
+  if (auto held = hold(); !held) {
+    if (pid_ > 0) {
+      Worker w{pid_, fd_};
+      retire(w, true);
+      pid_ = -1;
+    }
+    return fault(held.error());
+  }
+  const auto deadline = since_ + std::chrono::seconds(seconds);
   uint64_t size = 0;
-  int got = recv_all(w.fd, reinterpret_cast<char*>(&size), sizeof size, deadline, true);
+  int got = recv_all(fd_, reinterpret_cast<char*>(&size), sizeof size, deadline, true);
   std::string bytes;
   if (got == 1 && size <= kMostMessage) {
     bytes.resize(static_cast<size_t>(size));
-    got = recv_all(w.fd, bytes.data(), bytes.size(), deadline, true);
+    got = recv_all(fd_, bytes.data(), bytes.size(), deadline, true);
   } else if (got == 1) {
     got = 0;
   }
-  if (got != 1) {
-    const bool reading = job != Job::Export;
-    if (got < 0) {
-      retire(w, true);
-      if (!reading)
-        return file_error(path, "the conversion did not finish in " + std::to_string(seconds) +
-                                    " s");
-      return file_error(path, "the HDF5 library did not finish reading it in " +
-                                  std::to_string(seconds) + " s (damaged file?)");
-    }
-    // The worker is gone or said something else: its status tells which.
-    ::close(w.fd);
-    int status = 0;
-    for (int k = 0; k < 200 && ::waitpid(w.pid, &status, WNOHANG) == 0; ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (::kill(w.pid, SIGKILL) == 0)
-      while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    if (!reading)
-      return file_error(path, "the converting process failed on it" +
-                                  (WIFSIGNALED(status) ? " (signal " +
-                                                             std::to_string(WTERMSIG(status)) + ")"
-                                                       : std::string()));
-    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
-      return file_error(path, "the HDF5 library failed on it (signal " +
-                                  std::to_string(WTERMSIG(status)) + "): a damaged HDF5 file");
-    return file_error(path, "the reading process failed on it (damaged file?)");
-  }
-  pool().give(w);
-  return bytes;
+  if (got == 1) return fault(std::move(bytes));
+  Worker w{pid_, fd_};
+  pid_ = -1;
+  return fault(worker_fault(w, job, path, got < 0, seconds));
+}
+
+Result<std::string> ask_worker(Job job, const std::string& path, const std::string& options,
+                               int seconds) {
+  Lane lane;
+  lane.send(job, path, options, seconds);
+  return lane.next();
 }
 
 namespace {
@@ -538,20 +343,35 @@ Result<std::vector<Map>> read_maps_in_worker(Job job, const std::string& path,
 
 namespace {
 bool worker_process = false;
+pid_t watched_parent = 0;
+
+// The worker ends with the process that started it, also while libhdf5 is
+// busy (a hang on a damaged file): it is never left to PID 1. A timer
+// rather than a thread, so that the worker stays single-threaded (glibc and
+// libhdf5 then take their cheaper paths).
+extern "C" void check_parent(int) {
+  if (::getppid() != watched_parent) ::_exit(0);
+}
+
+void watch_parent(long parent) {
+  if (parent <= 0) return;
+  watched_parent = static_cast<pid_t>(parent);
+  struct sigaction sa {};
+  sa.sa_handler = check_parent;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGALRM, &sa, nullptr);
+  const itimerval every{{0, 200000}, {0, 200000}};
+  ::setitimer(ITIMER_REAL, &every, nullptr);
+  check_parent(0);
+}
 }  // namespace
 
 bool in_worker() { return worker_process; }
 
 int serve_worker(int fd, long parent) {
   worker_process = true;
-  // The worker ends with the process that started it, also while libhdf5
-  // is busy (a hang on a damaged file): it is never left to PID 1.
-  std::thread([parent] {
-    for (;;) {
-      if (parent > 0 && ::getppid() != parent) ::_exit(0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  }).detach();
+  watch_parent(parent);
   const auto never = std::chrono::steady_clock::time_point::max();
   for (;;) {
     uint64_t size = 0;

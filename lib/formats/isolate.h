@@ -6,6 +6,10 @@
 // holds (libhdf5's own among them) is inherited.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +46,40 @@ Result<std::vector<Map>> read_maps_in_worker(Job job, const std::string& path,
 // fault or a time-out of the worker is the Error.
 Result<std::string> ask_worker(Job job, const std::string& path, const std::string& options,
                                int seconds);
+
+// A worker held for a run of requests, several of them in flight so that
+// it never waits for its caller between files. Answers come in the order
+// of the requests; a fault of the worker is the fault of the oldest one
+// (the worker takes them one at a time), and the later ones go to a new
+// worker. The worker goes back to the pool at the end.
+class Lane {
+ public:
+  Lane() = default;
+  Lane(const Lane&) = delete;
+  Lane& operator=(const Lane&) = delete;
+  ~Lane();
+  // Asks for job on path; `seconds` is its time limit from the moment the
+  // worker comes to it.
+  void send(Job job, const std::string& path, const std::string& options, int seconds);
+  // Requests sent and not yet answered.
+  size_t waiting() const { return out_.size(); }
+  // The answer to the oldest request, as ask_worker gives it.
+  Result<std::string> next();
+
+ private:
+  struct Request {
+    Job job;
+    std::string path;
+    std::string bytes;
+    int seconds;
+    bool sent;  // to the worker held now
+  };
+  Result<void> hold();
+  std::deque<Request> out_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::chrono::steady_clock::time_point since_;
+};
 
 // The program read_in_worker starts: $REDUCELIB_WORKER, else the one
 // installed beside the library or the program, else where it was installed.

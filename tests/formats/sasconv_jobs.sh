@@ -40,4 +40,25 @@ for f in j1/back/*; do
   cmp -s <(sed 5d "$f") <(sed 5d "j4/back/${f#j1/back/}") && same=$((same+1))
 done
 check_eq "imported curves alike" 30 "$same"
+
+# Files on which libhdf5 itself faults, each followed by good ones: a worker
+# takes two files at a time, so the file after a fault goes to a new worker.
+# Each fault costs only its own file, with the message of one job.
+F="$ROOT/tests/formats/hdf5-faults"
+good=$(ls j1/h5/c*.h5 | head -3)
+# shellcheck disable=SC2086
+faulty() { for f in segv overread hugemalloc 16tb; do echo "$F/$f.h5" $good; done; }
+for j in 1 2; do
+  mkdir -p "f$j"
+  # shellcheck disable=SC2046
+  "$S" -j $j --to curve --output "f$j" $(faulty) > "f$j.out" 2> "f$j.err"
+  echo $? >> "f$j.out"
+  sed -i "s|f$j/|fN/|g" "f$j.out"
+  # sasconv's own lines (a sanitizer build's workers report their faults too)
+  grep '^sasconv' "f$j.err" > "f$j.msg" || true
+done
+check_file "faults: same output and status" f1.out f2.out
+check_file "faults: same messages" f1.msg f2.msg
+check_eq "faults: every good file came in" 13 "$(wc -l < f2.out)"
+check_eq "faults: each damaged file refused" 4 "$(grep -c 'hdf5-faults/' f2.msg)"
 finish

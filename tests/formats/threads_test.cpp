@@ -112,4 +112,51 @@ TEST(FormatThreads, EveryFormatBothWaysFromManyThreads) {
   if (!HasFailure()) fs::remove_all(top);
 }
 
+// Two callers each converting a batch in worker processes at once (the
+// workers' pool is shared): each gets its own files back, in input order.
+TEST(FormatThreads, BatchesInWorkersFromTwoThreads) {
+  const fs::path top = fs::temp_directory_path() / ("rl-format-batches-" + std::to_string(::getpid()));
+  fs::remove_all(top);
+  std::vector<std::string> faults(2);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    const fs::path dir = top / std::to_string(t);
+    fs::create_directories(dir / "h5");
+    threads.emplace_back([&faults, t, dir] {
+      std::vector<std::string> curves;
+      for (int k = 0; k < 12; ++k) {
+        Curve c = curve_of(k);
+        c.reflectometry = false;
+        c.run = 1000 * (t + 1) + k;
+        auto w = write_curve(c, {.directory = dir.string()});
+        if (!w) return void(faults[t] = w.error().message);
+        curves.push_back(*w);
+      }
+      ConvertOptions to;
+      to.output = (dir / "h5").string();
+      to.jobs = 3;
+      std::vector<std::string> exported;
+      convert_all(curves, to, [&](size_t k, const Converted& c) {
+        if (k != exported.size()) faults[t] = "outcome out of order";
+        else if (!c.written) faults[t] = c.written.error().message;
+        else exported.push_back(c.written->front());
+      });
+      if (!faults[t].empty()) return;
+      ConvertOptions back;
+      back.to = Format::Curve;
+      back.output = dir.string();
+      back.jobs = 3;
+      convert_all(exported, back, [&](size_t k, const Converted& c) {
+        auto got = c.written ? read_curve(c.written->front()) : Result<Curve>(c.written.error());
+        if (!got) faults[t] = got.error().message;
+        else if (got->run != 1000 * (t + 1) + int(k) || got->i != read_curve(curves[k])->i)
+          faults[t] = exported[k] + ": other values came back";
+      });
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 2; ++t) EXPECT_EQ(faults[t], "") << "caller " << t;
+  if (!HasFailure()) fs::remove_all(top);
+}
+
 }  // namespace
