@@ -749,7 +749,8 @@ void unplaced_items(const std::vector<std::pair<std::string, H>>& groups,
       const H5O_type_t t = kind_of(g, m);
       if (t == H5O_TYPE_GROUP) {
         H sub(H5Gopen2(g, m.c_str(), H5P_DEFAULT), H5Gclose);
-        if (sub.ok() && !item_class(class_of(sub.get()))) add(label + "/" + m);
+        if (sub.ok() && !item_class(class_of(sub.get())) && !members(sub.get()).empty())
+          add(label + "/" + m);
         continue;
       }
       if (t != H5O_TYPE_DATASET || taken.count({k, m})) continue;
