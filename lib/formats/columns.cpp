@@ -11,6 +11,7 @@
 #include <string>
 
 #include "formats/metadata.h"
+#include "formats/table_header.h"
 #include "formats/text.h"
 #include "formats/units.h"
 #include "reducelib/formats.hpp"
@@ -171,6 +172,50 @@ std::string held_by(const std::vector<std::string>& n) {
   for (const char* a : {"theta", "2theta", "two_theta", "2-theta", "tth", "phi", "angle", "omega"})
     if (b[0] == a) return "values against the angle " + n[0] + ", not against Q";
   return "";
+}
+
+// The names a header line gives the columns from Q on ("| Q (1/A) | I(Q)
+// (1/cm) | std. dev. I(Q) (1/cm) | sigmaQ |": fields apart by bars, else
+// as header_names), or none.
+std::vector<std::string> names_from_q(std::string_view line) {
+  std::vector<std::string> names;
+  if (line.find('|') == std::string_view::npos) {
+    names = header_names(line);
+  } else {
+    for (size_t k = 0; k <= line.size();) {
+      const size_t e = std::min(line.find('|', k), line.size());
+      std::string_view f = line.substr(k, e - k);
+      while (!f.empty() && std::isspace(static_cast<unsigned char>(f.front()))) f.remove_prefix(1);
+      while (!f.empty() && std::isspace(static_cast<unsigned char>(f.back()))) f.remove_suffix(1);
+      if (!f.empty()) names.emplace_back(f);
+      k = e + 1;
+    }
+  }
+  for (size_t k = 0; k < names.size(); ++k)
+    if (base_of(names[k]) == "q") return {names.begin() + static_cast<std::ptrdiff_t>(k), names.end()};
+  return {};
+}
+
+// The names of the columns as the text line nearest before the data that
+// names as many from Q on gives them, or none.
+std::vector<std::string> column_names(const std::vector<std::string_view>& lines, size_t first_row,
+                                      size_t columns) {
+  int seen = 0;
+  for (size_t k = std::min(first_row, lines.size()); k-- > 0 && seen < 3;) {
+    const Line x = classify(lines[k]);
+    if (x.kind == Line::Blank) continue;
+    if (x.kind == Line::Row) break;
+    ++seen;
+    if (auto names = names_from_q(lines[k]); names.size() == columns) return names;
+  }
+  return {};
+}
+
+bool names_resolution(const std::string& name) {
+  const std::string b = base_of(name);
+  for (const char* r : {"sigmaq", "sigma_q", "sigq", "dq", "qdev", "deltaq", "delta_q"})
+    if (b == r) return true;
+  return false;
 }
 
 }  // namespace
@@ -404,10 +449,35 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::string_vie
   if (!own) {
     c.descriptors = from_places(PlaceValues{}, false, names_for(false));
     c.run = 0;  // a foreign file names no run
-    if (notes && columns > 3)
-      notes->push_back(path + ": " + std::to_string(columns - 3) + " column(s) after dI not kept" +
-                       (columns == 4 ? " (a Q resolution dQ, if that is what it is)" : "") +
-                       " (a curve holds Q, I and dI)");
+    // The header of some reductions above the columns: the measurement's
+    // values, its title.
+    std::vector<std::string> said;
+    // Comment lines are no part of it.
+    std::vector<std::string_view> head(lines.begin(), lines.begin() + best.first);
+    for (auto& l : head)
+      if (l.substr(0, 1) == "#") l = {};
+    const TableHeader th = read_table_header(head, false);
+    if (th.found) take_header(th, path, false, c.title, c.descriptors, said);
+    else
+      for (const auto& x : th.said) said.push_back(path + ": " + x);
+    // The columns after dI; a 4th that the header names as a Q resolution
+    // is said to be one.
+    const auto names = column_names(lines, best.first, columns);
+    const bool resolution = columns > 3 && !names.empty() && names_resolution(names[3]);
+    if (resolution) {
+      said.push_back(resolution_note(path, names[3]));
+      if (columns > 4) {
+        std::string n = path + ": " + std::to_string(columns - 4) + " column(s) after " + names[3] +
+                        " not kept (a curve holds Q, I and dI): ";
+        for (size_t k = 4; k < columns; ++k) n += (k > 4 ? ", " : "") + names[k];
+        said.push_back(n);
+      }
+    } else if (columns > 3) {
+      said.push_back(path + ": " + std::to_string(columns - 3) + " column(s) after dI not kept" +
+                     (columns == 4 ? " (a Q resolution dQ, if that is what it is)" : "") +
+                     " (a curve holds Q, I and dI)");
+    }
+    if (notes) notes->insert(notes->end(), said.begin(), said.end());
     // Units: the header's, else the caller's, else Q in 1/A, said.
     const HeaderUnits h = header_units(lines, best.first);
     std::string qu = h.q;

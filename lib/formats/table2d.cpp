@@ -232,17 +232,9 @@ Result<std::vector<Map>> read_columns_map(const std::string& path, std::string_v
   // The geometry, title and sample of a header above the table.
   const auto all = text_lines(*bytes);
   const TableHeader h = read_table_header(
-      {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), t.first_line - 1))});
-  for (const auto& x : h.said) found.push_back(path + ": " + x);
-  for (const auto& [entry, value] : h.values) m.descriptors[entry - 1].value = value;
-  m.title = h.title;
-  for (char& ch : m.title)
-    if (static_cast<unsigned char>(ch) < 32) ch = ' ';  // a title is one line of the file
-  if (m.title.size() > 50) {
-    found.push_back(path + ": title cut to 50 characters");
-    m.title.resize(50);
-  }
-  if (auto n = not_kept_note(path, "header values", true, h.not_kept)) found.push_back(*n);
+      {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), t.first_line - 1))},
+      true);
+  take_header(h, path, true, m.title, m.descriptors, found);
   if (auto r = place_geometry(m, g, path, found); !r) {
     // What the header could not give may be what is missing.
     std::string why = r.error().message;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "formats/metadata.h"
 #include "formats/text.h"
@@ -39,6 +40,23 @@ constexpr Key kKeys[] = {
 };
 // A map file holds its parameters as F10.4.
 constexpr double kMostParameter = 99999.9999;
+
+// Why a value cannot stand in descriptor `entry` of a suite map or curve
+// (a curve file clamps what its fields cannot hold), or "".
+std::string out_of_range(double x, int entry, bool map) {
+  if (map) {
+    if (std::fabs(x) <= kMostParameter) return "";
+    return "a map's parameters hold at most " + std::to_string(static_cast<int>(kMostParameter)) +
+           ".9999";
+  }
+  // Counts in F10.0, the others in F10.4.
+  const bool counts = entry == 9 || entry == 10;
+  const double lo = counts ? (entry == 9 ? 0.0 : -1e8) : -99999.0, hi = counts ? 1e9 : 99999.0;
+  if (x >= lo && x <= hi) return "";
+  char b[120];
+  std::snprintf(b, sizeof b, "a curve's descriptor %d holds values from %g to %g", entry, lo, hi);
+  return b;
+}
 constexpr std::string_view kCentre = "BCENT";
 
 const Key* key_of(std::string_view name) {
@@ -139,6 +157,22 @@ std::vector<std::pair<std::string, std::string>> keyed(std::string_view line) {
   return out;
 }
 
+// The names of a text that is a list of values "TSTAND=0.947;DSTAND=0.1;"
+// (a ';' after the last one or not), or none.
+std::vector<std::string> listed_names(std::string_view text) {
+  std::vector<std::string> out;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find(';'), text.size());
+    const std::string item = trimmed(text.substr(0, end));
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos || eq == 0 || trimmed(item.substr(eq + 1)).empty()) return {};
+    out.push_back(trimmed(item.substr(0, eq)));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  }
+  return out;
+}
+
 bool names_geometry(const std::vector<Slot>& slots) {
   for (const auto& s : slots)
     if (s.name == "LAMBDA" || s.name == "DET_DIST" || s.name == "DET DIST" || s.name == kCentre)
@@ -148,7 +182,7 @@ bool names_geometry(const std::vector<Slot>& slots) {
 
 }  // namespace
 
-TableHeader read_table_header(const std::vector<std::string_view>& lines) {
+TableHeader read_table_header(const std::vector<std::string_view>& lines, bool map) {
   TableHeader h;
   std::vector<std::string> texts;  // the "KEY: text" names not kept
   std::vector<std::string>& found = h.said;
@@ -157,6 +191,8 @@ TableHeader read_table_header(const std::vector<std::string_view>& lines) {
     if (!parts.empty()) {
       for (const auto& [key, value] : parts) {
         if (key == "LABEL") h.title = value;
+        else if (const auto list = listed_names(value); !list.empty())
+          texts.insert(texts.end(), list.begin(), list.end());
         else if (!value.empty() && value != "none") texts.push_back(key);
       }
       continue;
@@ -216,9 +252,8 @@ TableHeader read_table_header(const std::vector<std::string_view>& lines) {
         continue;
       }
       x *= key->factor;
-      if (!(std::fabs(x) <= kMostParameter)) {
-        found.push_back(s.name + " " + text + " not kept: a map's parameters hold at most " +
-                        std::to_string(static_cast<int>(kMostParameter)) + ".9999");
+      if (const std::string why = out_of_range(x, key->entry, map); !why.empty()) {
+        found.push_back(s.name + " " + text + " not kept: " + why);
         continue;
       }
       for (int e : {key->entry, key->entry2})
@@ -233,6 +268,21 @@ TableHeader read_table_header(const std::vector<std::string_view>& lines) {
   }
   h.not_kept.insert(h.not_kept.end(), texts.begin(), texts.end());
   return h;
+}
+
+void take_header(const TableHeader& h, const std::string& path, bool map, std::string& title,
+                 std::vector<Descriptor>& d, std::vector<std::string>& notes) {
+  for (const auto& x : h.said) notes.push_back(path + ": " + x);
+  for (const auto& [entry, value] : h.values)
+    if (static_cast<size_t>(entry) <= d.size()) d[entry - 1].value = value;
+  title = h.title;
+  for (char& ch : title)
+    if (static_cast<unsigned char>(ch) < 32) ch = ' ';  // a title is one line of the file
+  if (title.size() > 50) {
+    notes.push_back(path + ": title cut to 50 characters");
+    title.resize(50);
+  }
+  if (auto n = not_kept_note(path, "header values", map, h.not_kept)) notes.push_back(*n);
 }
 
 }  // namespace reducelib::formats

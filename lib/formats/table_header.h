@@ -6,7 +6,9 @@
 //   BCENT(X,Y)   A1(mm)   A2(mm)   A1A2DIST(m)   DL/L   BSTOP(mm)   DET_TYP
 //   68.15  64.79  50    3    8.5505    0.142    50.8    ORNL
 // A unit in brackets after a name is the unit of its value; a name with
-// "(X,Y)" has two values.
+// "(X,Y)" has two values. A "KEY:" text that is a list "A=1;B=2;" names
+// its values A and B. Column files of such reductions carry the same
+// header above a 1-D curve.
 #pragma once
 
 #include <optional>
@@ -34,7 +36,14 @@ struct TableHeader {
   std::vector<std::string> said;
 };
 
-// The header in the lines before a table's data.
-TableHeader read_table_header(const std::vector<std::string_view>& lines);
+// The header in the lines before a table's data, for a suite map or curve
+// (whose descriptors hold different ranges).
+TableHeader read_table_header(const std::vector<std::string_view>& lines, bool map);
+
+// What a suite map or curve takes of a header read: the descriptor values
+// into d, LABEL as the title, and the notes of what it could not take, for
+// the file `path`.
+void take_header(const TableHeader& h, const std::string& path, bool map, std::string& title,
+                 std::vector<Descriptor>& d, std::vector<std::string>& notes);
 
 }  // namespace reducelib::formats
