@@ -287,4 +287,35 @@ latex_smeared.xml|latex_smeared.xml (SASentry 1): Q resolution (Qdev) not kept: 
 ISIS_Polymer_Blend_TK49.xml|ISIS_Polymer_Blend_TK49.xml (SASentry 1): Q resolution (Qdev) not kept: a suite curve has no place for it|ISIS_Polymer_Blend_TK49.xml: sample and instrument items without a place in a suite curve, not kept: SAStransmission_spectrum[1], SAStransmission_spectrum[2], SASsample/ID, SASsource/radiation, SASdetector[1]/name, SASdetector[2]/name, SASdetector[2]/SDD
 FK403_0006_Nika.hdf|FK403_0006_Nika.hdf FK403_0006_270_30/_1D_270_30: Q resolution (Qdev) not kept: a suite curve has no place for it|FK403_0006_Nika.hdf: sample and instrument items without a place in a suite curve, not kept: SASdetector/name, SASdetector/pitch, SASdetector/yaw, SASsource/beam_size_x, SASsource/beam_size_y
 CASES
+
+# --- the header of names and values some reductions write above a curve ----
+# Values with a place become the curve's descriptors (read back by qcurv:
+# 5 distance, 6 wavelength, 10 monitor counts, 13 spread, 22 transmission,
+# 23 thickness), LABEL its title, every other value named in one note; a
+# 4th column the header names as a Q resolution is said to be one. A header
+# of comments is no such header.
+mkdir colhead
+{ printf 'FILE: made.raw   CREATED: 2 Jan 2027\nLABEL: made sample\n'
+  printf 'MON CNT   LAMBDA (nm)  DET DIST(mm)   TRANS   THICK(mm)   DL/L   SHADOW\n'
+  printf '2e9   0.6   4000   0.5   1.5   0.12   7\nABS Parameters (3-6): TSTAND=0.9;XSECT=27\n'
+  printf '# Q (1/A) I dI sigmaQ\n'
+  for q in 1 2 3 4 5; do printf '0.0%s 1 0.1 0.001\n' $q; done; } > colhead/made.txt
+{ printf '# LAMBDA   DET DIST\n# 6   4\n'; for q in 1 2 3 4 5; do printf '0.0%s 1 0.1\n' $q; done; } > colhead/comments.txt
+n=0
+while IFS='|' read -r file title desc want; do
+  case $file in sasview/*) file="$data/${file#sasview/}"; [ -e "$file" ] || continue ;; *) file=colhead/$file ;; esac
+  n=$((n + 1)); mkdir colhead/$n
+  check_eq "$(basename "$file"): imported" 0 "$(status "$S" --to curve --run 41 --output colhead/$n "$file")"
+  (cd colhead/$n && "$R" 41 1) > rb.txt
+  check_eq "$(basename "$file"): title" "T $title" "$(grep '^T' rb.txt)"
+  check_eq "$(basename "$file"): descriptors 5 6 10 13 22 23" "$desc" \
+    "$(awk '$1 == "D" && $2 ~ /^(5|6|10|13|22|23)$/ { printf "%s%s", sep, $3; sep = " " }' rb.txt)"
+  check_eq "$(basename "$file"): notes" "$want" "$(sed "s|^sasconv: note: $(dirname "$file")/||" err.txt | paste -sd'|')"
+done <<'CASES'
+sasview/AUSANS_run3_2_no_buffer.ABS|20mg/ml blac (008)|4.800000191E+00 3.500000000E+00 1.000000000E+08 0.000000000E+00 8.939999938E-01 1.000000000E+00|AUSANS_run3_2_no_buffer.ABS: LAMBDA states no unit: taken as A, the unit of such headers|AUSANS_run3_2_no_buffer.ABS: DET DIST states no unit: taken as m, the unit of such headers|AUSANS_run3_2_no_buffer.ABS: THICK states no unit: taken as cm, the unit of such headers|AUSANS_run3_2_no_buffer.ABS: header values without a place in a suite curve, not kept: DET ANG, AVE, STEP, FILE, CREATED, SAM, BGD, EMP, DIV, MASK, TSTAND, DSTAND, IZERO, XSECT, AVTYPE, SAVE, NAME, PLOT|AUSANS_run3_2_no_buffer.ABS: 3 column(s) after dI not kept (a curve holds Q, I and dI)|AUSANS_run3_2_no_buffer.ABS: no unit of Q stated; taken as 1/A (--q-unit states it)
+sasview/AUSANS_run4_1_with_buffer.ABS|60mg/ml blacD100/SPB 0.1M (009)|4.800000191E+00 3.500000000E+00 1.000000000E+08 0.000000000E+00 8.939999938E-01 1.000000000E+00|AUSANS_run4_1_with_buffer.ABS: LAMBDA states no unit: taken as A, the unit of such headers|AUSANS_run4_1_with_buffer.ABS: DET DIST states no unit: taken as m, the unit of such headers|AUSANS_run4_1_with_buffer.ABS: THICK states no unit: taken as cm, the unit of such headers|AUSANS_run4_1_with_buffer.ABS: header values without a place in a suite curve, not kept: DET ANG, AVE, STEP, FILE, CREATED, SAM, BGD, EMP, DIV, MASK, TSTAND, DSTAND, IZERO, XSECT, AVTYPE, SAVE, NAME, PLOT|AUSANS_run4_1_with_buffer.ABS: 3 column(s) after dI not kept (a curve holds Q, I and dI)|AUSANS_run4_1_with_buffer.ABS: no unit of Q stated; taken as 1/A (--q-unit states it)
+sasview/1umSlitSmearSphere.ABS||0.000000000E+00 0.000000000E+00 0.000000000E+00 0.000000000E+00 0.000000000E+00 0.000000000E+00|1umSlitSmearSphere.ABS: Q resolution (sigmaQ) not kept: a suite curve has no place for it|1umSlitSmearSphere.ABS: 2 column(s) after sigmaQ not kept (a curve holds Q, I and dI): meanQ, ShadowFactor
+made.txt|made sample|4.000000000E+00 6.000000000E+00 0.000000000E+00 1.200000000E+01 5.000000000E-01 1.500000000E+00|made.txt: MON CNT 2e9 not kept: a curve's descriptor 10 holds values from -1e+08 to 1e+09|made.txt: header values without a place in a suite curve, not kept: SHADOW, FILE, CREATED, TSTAND, XSECT|made.txt: Q resolution (sigmaQ) not kept: a suite curve has no place for it
+comments.txt||0.000000000E+00 0.000000000E+00 0.000000000E+00 0.000000000E+00 0.000000000E+00 0.000000000E+00|comments.txt: no unit of Q stated; taken as 1/A (--q-unit states it)
+CASES
 finish
