@@ -449,17 +449,13 @@ Result<std::vector<Curve>> read_columns(const std::string& path, std::string_vie
   if (!own) {
     c.descriptors = from_places(PlaceValues{}, false, names_for(false));
     c.run = 0;  // a foreign file names no run
-    // The header of some reductions above the columns: the measurement's
-    // values, its title.
+    // The header of some reductions above the columns gives the
+    // measurement's values and its title; comment lines are no part of it.
     std::vector<std::string> said;
-    // Comment lines are no part of it.
     std::vector<std::string_view> head(lines.begin(), lines.begin() + best.first);
     for (auto& l : head)
       if (l.substr(0, 1) == "#") l = {};
-    const TableHeader th = read_table_header(head, false);
-    if (th.found) take_header(th, path, false, c.title, c.descriptors, said);
-    else
-      for (const auto& x : th.said) said.push_back(path + ": " + x);
+    take_header(read_table_header(head, false), path, false, c.title, c.descriptors, said);
     // The columns after dI; a 4th that the header names as a Q resolution
     // is said to be one.
     const auto names = column_names(lines, best.first, columns);
