@@ -8,7 +8,8 @@ to NXcanSAS with -j 1, 2, 4 and 8 (into fresh folders, in a turning order)
 and prints the median wall time, the speed-up over -j 1 and that speed-up
 over N, with the cores this process may use; beside each, N separate
 sasconv -j 1 on N parts of the batch at once: the most this machine gives
-for the work.
+for the work. Then the same from the Python module in this process, whose
+workers are kept from one batch to the next (no start of a process timed).
 """
 import os
 import shutil
@@ -50,6 +51,10 @@ times = {(b, j): [] for b in batches for j in jobs}
 # The machine's own ceiling for this work: N separate `sasconv -j 1` on
 # N parts of the batch at once (what no design of -j can beat by much).
 apart = {(b, j): [] for b in batches for j in jobs[1:]}
+# The same batches from one process that converts batch after batch (the
+# Python module, an archive run): its workers are kept, so no run pays
+# for their start.
+kept = {(b, j): [] for b in batches for j in jobs}
 
 
 def separate(files, j, out):
@@ -83,6 +88,14 @@ for r in range(rounds + 1):
                 if r > 0:
                     apart[(b, j)].append(t)
                 shutil.rmtree(out)
+            os.makedirs(out)
+            t = time.perf_counter()
+            if any(isinstance(x, Exception) for x in
+                   reducelib.convert(files, to="nxcansas", output=out, jobs=j)):
+                sys.exit("a conversion of the Python module failed")
+            if r > 0:
+                kept[(b, j)].append(time.perf_counter() - t)
+            shutil.rmtree(out)
 print("cores this process may use: %d; load %.2f" % (reducelib.usable_cores() if hasattr(
     reducelib, "usable_cores") else len(os.sched_getaffinity(0)), os.getloadavg()[0]))
 for b, files in batches.items():
@@ -96,4 +109,9 @@ for b, files in batches.items():
             line += ("   | %d separate sasconv -j 1: %.3f s, speed-up / N %.2f"
                      % (j, a, one / a / j))
         print(line)
+    one = statistics.median(kept[(b, 1)])
+    for j in jobs:
+        t = statistics.median(kept[(b, j)])
+        print("%-6s %4d files  convert(jobs=%d), workers kept  %7.3f s  speed-up %.2f  speed-up / N %.2f"
+              % (b, len(files), j, t, one / t, one / t / j))
 shutil.rmtree(top)
