@@ -167,7 +167,6 @@ void convert_all(const std::vector<std::string>& paths, const ConvertOptions& op
   std::vector<std::thread> threads;
   int seconds = 0;
   const formats::Job job = job_of(options, seconds);
-  formats::prepare_workers(jobs);
   for (size_t t = 0; t < jobs; ++t)
     threads.emplace_back([&] {
       // Two files in flight per worker: it never waits for this thread.

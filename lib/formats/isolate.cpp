@@ -13,15 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <stdio_ext.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "formats/nxcansas.h"
@@ -139,74 +135,6 @@ Result<Worker> start(const std::string& name) {
   return w;
 }
 
-// How a fault (a signal of the processor's) was handled when this code was
-// loaded, before the caller's program ran: a new program's way, the
-// sanitizer's in a sanitizer build, which a copy made for a worker takes
-// again so that its faults end it as they end an exec'd worker.
-std::vector<std::pair<int, struct sigaction>> record_fault_actions() {
-  std::vector<std::pair<int, struct sigaction>> v;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    struct sigaction a {};
-    if (::sigaction(sig, nullptr, &a) == 0) v.emplace_back(sig, a);
-  }
-  return v;
-}
-const std::vector<std::pair<int, struct sigaction>>& fault_actions() {
-  static const auto at_load = record_fault_actions();
-  return at_load;
-}
-[[maybe_unused]] const bool fault_actions_recorded = !fault_actions().empty();
-
-bool one_thread() {
-  std::ifstream st("/proc/self/stat");
-  std::string line;
-  std::getline(st, line);
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream rest(line.substr(close + 1));
-  std::string field;
-  // num_threads is the 20th field, the 18th after the name.
-  for (int k = 0; k < 18 && rest >> field; ++k) {
-  }
-  return field == "1";
-}
-
-// A worker made by fork, which costs a fraction of an exec here: the
-// libraries libhdf5 brings are mapped already. Only from a process of one
-// thread, so that no lock of another thread can be inherited; the child
-// keeps nothing of the caller's but its memory: its own socket as fd 3,
-// standard input empty, output on standard error, no other file, signals
-// as a new program has them, and it never returns to the caller's code.
-Result<Worker> fork_worker(const std::string& name) {
-  int sv[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
-    return file_error(name, std::string("no socket for the HDF5 reader: ") + std::strerror(errno));
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // What the caller had buffered for its standard output is not ours.
-    __fpurge(stdout);
-    if (::dup2(sv[1], 3) < 0) ::_exit(127);
-    const int none = ::open("/dev/null", O_RDONLY);
-    if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(2, 1) < 0) ::_exit(127);
-    ::close_range(4, ~0u, 0);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
-    for (const auto& [sig, action] : fault_actions()) ::sigaction(sig, &action, nullptr);
-    sigset_t empty;
-    sigemptyset(&empty);
-    ::sigprocmask(SIG_SETMASK, &empty, nullptr);
-    ::_exit(serve_worker(3, parent));
-  }
-  ::close(sv[1]);
-  if (pid < 0) {
-    ::close(sv[0]);
-    return file_error(name, std::string("cannot start the HDF5 reader: ") + std::strerror(errno));
-  }
-  return Worker{pid, sv[0]};
-}
-
 // Idle workers, one per thread at a time. A forked copy of the caller
 // starts its own: the workers it inherited answer its parent.
 class Pool {
@@ -237,26 +165,6 @@ class Pool {
       }
     }
     retire(w, false);
-  }
-  // Workers made ready for n lanes at once, by fork where this process has
-  // one thread (else each lane starts its own by exec when it needs one).
-  // Not without the program: a batch fails as it would without this.
-  void prepare(size_t n) {
-    size_t need = 0;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (owner_ != ::getpid() || idle_.size() >= n) return;
-      need = std::min(n, kMostIdle) - idle_.size();
-    }
-    if (!one_thread() || worker_program().empty()) return;
-    // Made without the lock held, so that no child starts with it taken.
-    std::vector<Worker> made;
-    while (made.size() < need) {
-      auto w = fork_worker("");
-      if (!w) break;
-      made.push_back(*w);
-    }
-    for (auto& w : made) give(w);
   }
   // At the caller's exit the workers see their socket close and end.
   ~Pool() {
@@ -396,8 +304,6 @@ Result<std::string> Lane::next() {
   pid_ = -1;
   return fault(worker_fault(w, job, path, got < 0, seconds));
 }
-
-void prepare_workers(size_t n) { pool().prepare(n); }
 
 Result<std::string> ask_worker(Job job, const std::string& path, const std::string& options,
                                int seconds) {

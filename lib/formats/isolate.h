@@ -3,8 +3,7 @@
 // (docs/bad-inputs.md), and a program converting many files, or the Python
 // interpreter, must live on and report that one file. A worker is a new
 // program, not a copy of the caller, so no lock a thread of the caller
-// holds (libhdf5's own among them) is inherited; a batch's workers are
-// copies only when the caller has no other thread (prepare_workers).
+// holds (libhdf5's own among them) is inherited.
 #pragma once
 
 #include <sys/types.h>
@@ -81,11 +80,6 @@ class Lane {
   int fd_ = -1;
   std::chrono::steady_clock::time_point since_;
 };
-
-// Makes n workers ready in the pool for a batch, before its threads start:
-// by fork where the calling process has one thread, which costs far less
-// than the exec a lane otherwise makes.
-void prepare_workers(size_t n);
 
 // The program read_in_worker starts: $REDUCELIB_WORKER, else the one
 // installed beside the library or the program, else where it was installed.
