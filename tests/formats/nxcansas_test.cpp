@@ -440,36 +440,49 @@ std::vector<pid_t> children_of(pid_t pid) {
 }
 
 TEST(Nxcansas, WorkerEndsWithItsCaller) {
-  // A caller killed while its worker hangs in libhdf5: the worker does not
-  // stay behind under PID 1.
+  // A caller killed while its workers hang in libhdf5: they do not stay
+  // behind under PID 1, the worker of one read or those of a batch.
   const std::string hang = std::string(RL_FORMATS_SOURCE) + "/hdf5-faults/hang.h5";
-  const pid_t caller = ::fork();
-  ASSERT_GE(caller, 0);
-  if (caller == 0) {
-    std::vector<std::string> notes;
-    formats::read_in_worker(formats::Job::NxcansasCurves, hang, &notes, 600);
-    ::_exit(0);
+  for (size_t many : {1u, 2u}) {
+    const pid_t caller = ::fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+      std::vector<std::string> notes;
+      if (many == 1) {
+        formats::read_in_worker(formats::Job::NxcansasCurves, hang, &notes, 600);
+      } else {
+        ConvertOptions o;
+        o.to = Format::Curve;
+        o.output = "/nonexistent";
+        o.jobs = 2;
+        convert_all({hang, hang}, o, [](size_t, const Converted&) {});
+      }
+      ::_exit(0);
+    }
+    std::vector<pid_t> workers;
+    for (int k = 0; k < 500 && workers.size() < many; ++k) {
+      ::usleep(10000);
+      workers = children_of(caller);
+    }
+    ASSERT_EQ(workers.size(), many) << "workers started";
+    ::usleep(100000);  // both at work on their file
+    ::kill(caller, SIGKILL);
+    int status = 0;
+    ::waitpid(caller, &status, 0);
+    for (pid_t w : workers) {
+      bool gone = false;
+      for (int k = 0; k < 500 && !gone; ++k) {
+        ::usleep(10000);
+        gone = ::kill(w, 0) != 0 ||
+               [&] {
+                 std::ifstream st("/proc/" + std::to_string(w) + "/stat");
+                 std::string line;
+                 std::getline(st, line);
+                 const size_t close = line.rfind(')');
+                 return close != std::string::npos && line[close + 2] == 'Z';
+               }();
+      }
+      EXPECT_TRUE(gone) << "worker " << w << " outlived its caller";
+    }
   }
-  std::vector<pid_t> workers;
-  for (int k = 0; k < 500 && workers.empty(); ++k) {
-    ::usleep(10000);
-    workers = children_of(caller);
-  }
-  ASSERT_EQ(workers.size(), 1u) << "no worker started";
-  ::kill(caller, SIGKILL);
-  int status = 0;
-  ::waitpid(caller, &status, 0);
-  bool gone = false;
-  for (int k = 0; k < 500 && !gone; ++k) {
-    ::usleep(10000);
-    gone = ::kill(workers[0], 0) != 0 ||
-           [&] {
-             std::ifstream st("/proc/" + std::to_string(workers[0]) + "/stat");
-             std::string line;
-             std::getline(st, line);
-             const size_t close = line.rfind(')');
-             return close != std::string::npos && line[close + 2] == 'Z';
-           }();
-  }
-  EXPECT_TRUE(gone) << "worker " << workers[0] << " outlived its caller";
 }
