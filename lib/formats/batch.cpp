@@ -169,7 +169,9 @@ void convert_all(const std::vector<std::string>& paths, const ConvertOptions& op
   const formats::Job job = job_of(options, seconds);
   for (size_t t = 0; t < jobs; ++t)
     threads.emplace_back([&] {
-      // Two files in flight per worker: it never waits for this thread.
+      // Two files in flight per worker, so that it never waits for this
+      // thread; a second only while as many files are left as there are
+      // workers, so that none of them goes without (small batches, the end).
       formats::Lane lane;
       std::deque<size_t> mine;
       for (;;) {
@@ -177,7 +179,7 @@ void convert_all(const std::vector<std::string>& paths, const ConvertOptions& op
           size_t k;
           {
             std::lock_guard<std::mutex> lock(mu);
-            if (next >= n) break;
+            if (next >= n || (!mine.empty() && n - next < jobs)) break;
             k = next++;
           }
           lane.send(job, paths[k], bytes, seconds);

@@ -464,11 +464,11 @@ TEST(Nxcansas, WorkerEndsWithItsCaller) {
       ::usleep(10000);
       workers = children_of(caller);
     }
-    ASSERT_EQ(workers.size(), many) << "workers started";
-    ::usleep(100000);  // both at work on their file
+    if (workers.size() == many) ::usleep(100000);  // each at work on its file
     ::kill(caller, SIGKILL);
     int status = 0;
     ::waitpid(caller, &status, 0);
+    EXPECT_EQ(workers.size(), many) << "workers started: a batch of 2 files at 2 jobs uses both";
     for (pid_t w : workers) {
       bool gone = false;
       for (int k = 0; k < 500 && !gone; ++k) {
