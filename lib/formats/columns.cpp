@@ -196,19 +196,30 @@ std::vector<std::string> names_from_q(std::string_view line) {
   return {};
 }
 
-// The names of the columns as the text line nearest before the data that
-// names as many from Q on gives them, or none.
-std::vector<std::string> column_names(const std::vector<std::string_view>& lines, size_t first_row,
-                                      size_t columns) {
+// The three text lines nearest before the data, nearest first, where a
+// header names the columns: take(k) for each until it says it is done.
+template <class Take>
+void near_header_lines(const std::vector<std::string_view>& lines, size_t first_row, Take take) {
   int seen = 0;
   for (size_t k = std::min(first_row, lines.size()); k-- > 0 && seen < 3;) {
     const Line x = classify(lines[k]);
     if (x.kind == Line::Blank) continue;
     if (x.kind == Line::Row) break;
     ++seen;
-    if (auto names = names_from_q(lines[k]); names.size() == columns) return names;
+    if (take(k)) return;
   }
-  return {};
+}
+
+// The names of the columns as the text line nearest before the data that
+// names as many from Q on gives them, or none.
+std::vector<std::string> column_names(const std::vector<std::string_view>& lines, size_t first_row,
+                                      size_t columns) {
+  std::vector<std::string> found;
+  near_header_lines(lines, first_row, [&](size_t k) {
+    if (auto names = names_from_q(lines[k]); names.size() == columns) found = std::move(names);
+    return !found.empty();
+  });
+  return found;
 }
 
 bool names_resolution(const std::string& name) {
@@ -230,22 +241,19 @@ std::optional<std::string> not_scattering(const std::vector<std::string_view>& l
   }
   // The line naming the columns: among the three text lines nearest before
   // the data, one with a name for each column.
-  int seen = 0;
-  for (size_t k = std::min(first_row, lines.size()); k-- > 0 && seen < 3;) {
-    const Line x = classify(lines[k]);
-    if (x.kind == Line::Blank) continue;
-    if (x.kind == Line::Row) break;
-    ++seen;
+  std::optional<std::string> held;
+  near_header_lines(lines, first_row, [&](size_t k) {
     const auto names = header_names(lines[k]);
-    if (names.size() != columns || columns < 2) continue;
+    if (names.size() != columns || columns < 2) return false;
     const std::string what = held_by(names);
-    if (what.empty()) return std::nullopt;
+    if (what.empty()) return true;
     std::string listed;
     for (const auto& n : names) listed += (listed.empty() ? "" : " ") + n;
-    return "it seems to hold " + what + " (line " + std::to_string(k + 1) + " names its columns " +
+    held = "it seems to hold " + what + " (line " + std::to_string(k + 1) + " names its columns " +
            listed + ")";
-  }
-  return std::nullopt;
+    return true;
+  });
+  return held;
 }
 
 std::vector<double> line_numbers(std::string_view line) {
